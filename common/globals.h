@@ -1,0 +1,38 @@
+// Every program-wide variable of the system, each with what it holds.
+#ifndef RANDOMSONG_COMMON_GLOBALS_H
+#define RANDOMSONG_COMMON_GLOBALS_H
+
+#include <cstdint>
+
+#include "platform/winapi.h"
+
+constexpr unsigned kScaleCapacity = 20;  // room for scale notes; a key uses 7 or 8
+constexpr unsigned kHeaderBlockSize = 30;
+
+// The current key and the notes of its scale.
+struct KeyState {
+    std::int8_t keyIndex;                     // 0 to 11, into kKeyNames
+    std::uint8_t scaleNotes[kScaleCapacity];  // MIDI notes 0..highestIndex, rising
+    std::int8_t highestIndex;                 // index of the last scale note
+};
+
+// Why the last extraction refused its source; kSourceUsable after a success.
+enum SourceRefusal {
+    kSourceUsable,
+    kSourceNotOpened,     // missing, not a regular file, unreadable or held open
+    kSourceTooSmall,      // under 10 bytes
+    kSourceTooLarge,      // over 10000 bytes
+    kSourceShortRead,     // fewer bytes read than the size promised
+    kSourceNoLineEnd,     // no CR byte
+    kSourceNoLineChange,  // no other line with text can ever be drawn
+};
+
+extern HWND g_dialog;                 // the main dialog, or null before it starts
+extern KeyState g_keyState;           // the key the next song is composed in
+extern std::uint32_t g_randomState;   // the random generator's state
+extern std::uint8_t g_headerBlock[kHeaderBlockSize];  // the song file's first bytes, length patched per song
+extern SourceRefusal g_sourceRefusal; // the outcome of the last extraction
+extern std::uint32_t g_sourceSize;    // the size of the last source opened, in bytes
+extern bool g_generating;             // a generation is under way
+
+#endif  // RANDOMSONG_COMMON_GLOBALS_H

@@ -1,0 +1,52 @@
+#include "lyrics/lyric_text.h"
+
+#include "common/globals.h"
+#include "common/records.h"
+#include "platform/winapi.h"
+#include "shell/output_file.h"
+#include "shell/resource.h"
+
+namespace {
+
+// The text for the result box, NUL-terminated.
+struct DisplayText {
+    char bytes[kDisplayTextSize];
+    std::uint32_t length;
+};
+
+// Writes one piece to the file and appends it to the display text as a
+// string would be: a 0 byte ends what is appended, while the file gets all.
+void Emit(HANDLE file, DisplayText* display, const std::uint8_t* piece, std::uint32_t size) {
+    DWORD written = 0;
+    WriteFile(file, piece, size, &written, nullptr);
+    for (std::uint32_t i = 0; i < size && piece[i] != 0; ++i) {
+        if (display->length + 1 >= kDisplayTextSize) break;
+        display->bytes[display->length++] = static_cast<char>(piece[i]);
+    }
+    display->bytes[display->length] = '\0';
+}
+
+}  // namespace
+
+void WriteLyricText(const std::uint8_t* workBuffer) {
+    static const std::uint8_t kSlash[] = {'/'};
+    static const std::uint8_t kLineEnd[] = {0x0D, 0x0A};
+    HANDLE file = OpenOutputFile("tmp.txt");
+    DisplayText display;
+    display.length = 0;
+    display.bytes[0] = '\0';
+    const SyllableRecord* rec = reinterpret_cast<const SyllableRecord*>(workBuffer);
+    unsigned column = 0;
+    for (unsigned s = 0; s < kSongSyllables; ++s) {
+        // A record's length is 2 or 4 by construction; never read past its text.
+        const std::uint32_t length = rec[s].length <= sizeof rec[s].text ? rec[s].length : 0;
+        Emit(file, &display, rec[s].text, length);
+        if (rec[s].phraseEnd != 0) Emit(file, &display, kSlash, sizeof kSlash);
+        if (++column >= kLyricRowSyllables) {
+            Emit(file, &display, kLineEnd, sizeof kLineEnd);
+            column = 0;
+        }
+    }
+    CloseHandle(file);
+    SetWindowTextA(GetDlgItem(g_dialog, IDC_RESULT), display.bytes);
+}

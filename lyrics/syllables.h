@@ -1,0 +1,29 @@
+// Cutting "source.txt" into the song's syllables.
+#ifndef RANDOMSONG_LYRICS_SYLLABLES_H
+#define RANDOMSONG_LYRICS_SYLLABLES_H
+
+#include <cstdint>
+
+constexpr std::uint32_t kSourceMinSize = 10;
+constexpr std::uint32_t kSourceMaxSize = 10000;
+constexpr unsigned kMaxLineStarts = 1000;  // so at most 999 lines are drawn
+constexpr unsigned kRecentLineCount = 5;
+
+// The small kana that join the character before them into one syllable.
+extern const std::uint8_t kSmallKana[16][2];
+
+// True when the two bytes at p are one of kSmallKana.
+bool IsSmallKana(const std::uint8_t* p);
+
+// Loads "source.txt" into the text area of workBuffer (whose record area the
+// caller zeroed) and fills its 1000 records, drawing lines from the random
+// generator. False when the source is missing or unusable, with the reason in
+// g_sourceRefusal; then no record has been written.
+bool ExtractSyllables(std::uint8_t* workBuffer);
+
+// Cuts text[0..size) into the 1000 records, as ExtractSyllables does once the
+// file is loaded. False, with g_sourceRefusal set, when the text has no line
+// end or its lines can never change; records may then be partly written.
+bool CutSyllables(const std::uint8_t* text, std::uint32_t size, std::uint8_t* records);
+
+#endif  // RANDOMSONG_LYRICS_SYLLABLES_H

@@ -1,0 +1,53 @@
+#include "music/generate.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "common/globals.h"
+#include "common/random.h"
+#include "common/records.h"
+#include "lyrics/lyric_text.h"
+#include "lyrics/syllables.h"
+#include "music/melody.h"
+#include "platform/winapi.h"
+#include "shell/output_file.h"
+#include "smf/smf_writer.h"
+
+namespace {
+
+// Writes "tmp.txt" and "random.mid" from the records of workBuffer.
+void WriteSong(const std::uint8_t* workBuffer) {
+    WriteLyricText(workBuffer);
+    auto* trackBuffer = static_cast<std::uint8_t*>(std::calloc(kTrackBufferSize, 1));
+    if (trackBuffer == nullptr) return;
+    HANDLE file = OpenOutputFile("random.mid");
+    const std::uint32_t total = ComposeMelody(workBuffer, trackBuffer);
+    WriteSongFile(file, trackBuffer, total);
+    std::free(trackBuffer);
+}
+
+}  // namespace
+
+void GenerateSong() {
+    GenerateSongFromTick(GetTickCount());
+}
+
+void GenerateSongFromTick(std::uint32_t tick) {
+    // A message box of this generation lets the dialog run; a second press
+    // then would write the same files under this one's feet.
+    if (g_generating) return;
+    g_generating = true;
+    SeedRandom(tick);
+    // The text area is left as obtained: only the bytes read from the file are used.
+    auto* workBuffer = static_cast<std::uint8_t*>(std::malloc(kWorkBufferSize));
+    if (workBuffer != nullptr) {
+        std::memset(workBuffer, 0, kRecordAreaSize);
+        if (ExtractSyllables(workBuffer)) {
+            WriteSong(workBuffer);
+        } else {
+            MessageBoxA(nullptr, "", kSourceFailureCaption, MB_OK);
+        }
+        std::free(workBuffer);
+    }
+    g_generating = false;
+}

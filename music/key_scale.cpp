@@ -1,0 +1,69 @@
+#include "music/key_scale.h"
+
+#include "common/globals.h"
+#include "platform/winapi.h"
+#include "shell/resource.h"
+
+const char kKeyNames[kKeyCount][kKeyNameSize] = {
+    "\x82\x62",          // Ｃ
+    "\x82\x63\x81\xF3",  // Ｄ♭
+    "\x82\x63",          // Ｄ
+    "\x82\x64\x81\xF3",  // Ｅ♭
+    "\x82\x64",          // Ｅ
+    "\x82\x65",          // Ｆ
+    "\x82\x65\x81\xF2",  // Ｆ♯
+    "\x82\x66",          // Ｇ
+    "\x82\x60\x81\xF3",  // Ａ♭
+    "\x82\x60",          // Ａ
+    "\x82\x61\x81\xF3",  // Ｂ♭
+    "\x82\x61",          // Ｂ
+};
+
+const std::uint8_t kPentatonicSteps[5] = {3, 2, 2, 3, 2};
+
+namespace {
+
+constexpr int kWalkStart = 45;  // an A: the walk starts on the key's sixth degree
+constexpr int kLowestNote = 57;
+constexpr int kNoteLimit = 76;  // the walk stops before this note
+constexpr unsigned kScaleTextSize = 128;
+
+}  // namespace
+
+void BuildScale(std::int8_t keyIndex, std::uint8_t stepCount) {
+    std::int8_t note = static_cast<std::int8_t>(kWalkStart + keyIndex);
+    std::uint8_t step = 0;
+    std::uint8_t count = 0;
+    char text[kScaleTextSize] = "";
+    int textLength = 0;
+    g_keyState.highestIndex = -1;
+    while (note < kNoteLimit) {
+        // count stays below 9 for keys 0 to 11, well inside scaleNotes and text.
+        if (note >= kLowestNote && count < kScaleCapacity) {
+            g_keyState.scaleNotes[count] = static_cast<std::uint8_t>(note);
+            ++count;
+            textLength += wsprintfA(text + textLength, "%d ", note);
+            ++g_keyState.highestIndex;
+        }
+        note = static_cast<std::int8_t>(note + kPentatonicSteps[step]);
+        ++step;
+        if (step >= stepCount || step >= sizeof kPentatonicSteps) step = 0;
+    }
+    SetWindowTextA(GetDlgItem(g_dialog, IDC_SCALE_NOTES), text);
+}
+
+void ShowKeyName() {
+    SetWindowTextA(GetDlgItem(g_dialog, IDC_KEY_NAME), kKeyNames[g_keyState.keyIndex]);
+}
+
+void StepKeyDown() {
+    g_keyState.keyIndex = static_cast<std::int8_t>((g_keyState.keyIndex + 11) % 12);
+    BuildScale(g_keyState.keyIndex, 5);
+    ShowKeyName();
+}
+
+void StepKeyUp() {
+    g_keyState.keyIndex = static_cast<std::int8_t>((g_keyState.keyIndex + 1) % 12);
+    BuildScale(g_keyState.keyIndex, 5);
+    ShowKeyName();
+}

@@ -1,0 +1,15 @@
+// Conversion of the system's CP932 texts for the outside world.
+#ifndef RANDOMSONG_PLATFORM_TEXT_CODEC_H
+#define RANDOMSONG_PLATFORM_TEXT_CODEC_H
+
+#include <cstddef>
+#include <string>
+
+// The UTF-8 form of size CP932 bytes. A byte sequence that is not CP932
+// becomes U+FFFD, one per byte, and the conversion goes on after it.
+std::string Cp932ToUtf8(const char* bytes, std::size_t size);
+
+// The CP932 form of UTF-8 text; empty when some character has none.
+std::string Utf8ToCp932(const std::string& text);
+
+#endif  // RANDOMSONG_PLATFORM_TEXT_CODEC_H

@@ -1,0 +1,58 @@
+#include "smf/smf_writer.h"
+
+#include <cstring>
+
+#include "common/globals.h"
+
+namespace {
+
+constexpr unsigned kTrackLengthOffset = 18;
+constexpr std::uint32_t kTrackBytesBeforeEvents = 8;  // delta, tempo and the first delta
+
+}  // namespace
+
+std::uint32_t PutDelta(std::uint8_t* dst, std::int32_t delta) {
+    if (delta <= 127) {
+        dst[0] = static_cast<std::uint8_t>(delta);
+        return 1;
+    }
+    dst[0] = static_cast<std::uint8_t>((delta >> 7) | 0x80);
+    dst[1] = static_cast<std::uint8_t>(delta & 0x7F);
+    return 2;
+}
+
+std::uint32_t PutNoteEvent(std::uint8_t* dst, std::uint8_t note, std::uint8_t velocity,
+                           std::int32_t delta) {
+    dst[0] = kNoteOnChannel2;
+    dst[1] = note;
+    dst[2] = velocity;
+    return 3 + PutDelta(dst + 3, delta);
+}
+
+std::uint32_t PutLyricEvent(std::uint8_t* dst, const std::uint8_t* text, std::uint8_t length,
+                            std::int32_t delta) {
+    dst[0] = kMetaEvent;
+    dst[1] = kMetaLyric;
+    dst[2] = length;
+    std::memcpy(dst + 3, text, length);
+    return 3u + length + PutDelta(dst + 3 + length, delta);
+}
+
+std::uint32_t PutEndOfTrack(std::uint8_t* dst) {
+    dst[0] = kMetaEvent;
+    dst[1] = kMetaEndOfTrack;
+    dst[2] = 0x00;
+    return 3;
+}
+
+void WriteSongFile(HANDLE file, std::uint8_t* trackBuffer, std::uint32_t eventBytes) {
+    eventBytes += PutEndOfTrack(trackBuffer + eventBytes);
+    const std::uint32_t trackLength = eventBytes + kTrackBytesBeforeEvents;
+    // A track never reaches 65536 bytes, so the high half stays 0.
+    g_headerBlock[kTrackLengthOffset + 2] = static_cast<std::uint8_t>(trackLength >> 8);
+    g_headerBlock[kTrackLengthOffset + 3] = static_cast<std::uint8_t>(trackLength);
+    DWORD written = 0;
+    WriteFile(file, g_headerBlock, kHeaderBlockSize, &written, nullptr);
+    WriteFile(file, trackBuffer, eventBytes, &written, nullptr);
+    CloseHandle(file);
+}

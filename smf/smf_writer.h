@@ -1,0 +1,38 @@
+// The song file: a Standard MIDI File, format 1, one track, 120 ticks per
+// quarter note. Each event is followed by the delta time of the event after
+// it, so every encoder writes its event and then that delta.
+//
+// The encoders write at dst and return the number of bytes written; the
+// caller advances its cursor by that count and adds it to its total.
+#ifndef RANDOMSONG_SMF_SMF_WRITER_H
+#define RANDOMSONG_SMF_SMF_WRITER_H
+
+#include <cstdint>
+
+#include "platform/winapi.h"
+
+constexpr std::uint8_t kNoteOnChannel2 = 0x91;  // note-on, channel index 1; velocity 0 ends a note
+constexpr std::uint8_t kMetaEvent = 0xFF;
+constexpr std::uint8_t kMetaLyric = 0x05;
+constexpr std::uint8_t kMetaEndOfTrack = 0x2F;
+
+// A delta time in ticks, 0 to 16383: one byte up to 127, else two. 1 or 2.
+std::uint32_t PutDelta(std::uint8_t* dst, std::int32_t delta);
+
+// 91 note velocity, then the delta. 4 or 5.
+std::uint32_t PutNoteEvent(std::uint8_t* dst, std::uint8_t note, std::uint8_t velocity,
+                           std::int32_t delta);
+
+// FF 05 length text, then the delta. length + 4 or length + 5.
+std::uint32_t PutLyricEvent(std::uint8_t* dst, const std::uint8_t* text, std::uint8_t length,
+                            std::int32_t delta);
+
+// FF 2F 00. 3.
+std::uint32_t PutEndOfTrack(std::uint8_t* dst);
+
+// Appends the end of track after the eventBytes of trackBuffer, patches the
+// track length into g_headerBlock, writes the header and the events to file
+// and closes it. trackBuffer must have room for 3 more bytes.
+void WriteSongFile(HANDLE file, std::uint8_t* trackBuffer, std::uint32_t eventBytes);
+
+#endif  // RANDOMSONG_SMF_SMF_WRITER_H
