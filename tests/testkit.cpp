@@ -1,0 +1,40 @@
+#include "testkit.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#include "platform/text_codec.h"
+
+ScratchDir::ScratchDir() : previous_(std::filesystem::current_path()) {
+    std::random_device seed;
+    const auto base = std::filesystem::temp_directory_path();
+    do {
+        path_ = base / ("randomsong-test-" + std::to_string(seed()));
+    } while (!std::filesystem::create_directory(path_));
+    std::filesystem::current_path(path_);
+}
+
+ScratchDir::~ScratchDir() {
+    std::filesystem::current_path(previous_);
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::string ReadBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const std::filesystem::path& file, const std::string& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string Sjis(const std::string& utf8) {
+    std::string bytes = Utf8ToCp932(utf8);
+    EXPECT_FALSE(bytes.empty() && !utf8.empty()) << "no CP932 for: " << utf8;
+    return bytes;
+}

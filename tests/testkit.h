@@ -1,0 +1,29 @@
+// Helpers for tests that use real files: a fresh temporary working folder
+// and whole-file reads and writes.
+#ifndef RANDOMSONG_TESTS_TESTKIT_H
+#define RANDOMSONG_TESTS_TESTKIT_H
+
+#include <filesystem>
+#include <string>
+
+// Makes a new empty folder and enters it; leaves and removes it at the end.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path previous_;
+    std::filesystem::path path_;
+};
+
+std::string ReadBytes(const std::filesystem::path& file);
+void WriteBytes(const std::filesystem::path& file, const std::string& bytes);
+
+// CP932 bytes of UTF-8 text; the test fails if some character has none.
+std::string Sjis(const std::string& utf8);
+
+#endif  // RANDOMSONG_TESTS_TESTKIT_H
