@@ -23,6 +23,10 @@ ScratchDir::~ScratchDir() {
     std::filesystem::remove_all(path_, ignored);
 }
 
+std::filesystem::path SourcePath(const std::string& relative) {
+    return std::filesystem::path(RANDOMSONG_SOURCE_DIR) / relative;
+}
+
 std::string ReadBytes(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

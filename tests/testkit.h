@@ -20,6 +20,9 @@ private:
     std::filesystem::path path_;
 };
 
+// A path inside the project's source tree.
+std::filesystem::path SourcePath(const std::string& relative);
+
 std::string ReadBytes(const std::filesystem::path& file);
 void WriteBytes(const std::filesystem::path& file, const std::string& bytes);
 
