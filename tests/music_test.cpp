@@ -67,25 +67,6 @@ std::vector<Note> ReadSongNotes(const std::string& file) {
     return ReadNotes(bytes + 30, bytes + file.size());
 }
 
-std::string LabelText(HWND dialog, int id) {
-    char text[4096] = "";
-    GetWindowTextA(GetDlgItem(dialog, id), text, sizeof text);
-    return text;
-}
-
-// Records of あ, with phrase ends after the given syllables.
-std::vector<std::uint8_t> MakeRecords(const std::vector<int>& phraseEnds) {
-    std::vector<std::uint8_t> work(kWorkBufferSize, 0);
-    SyllableRecord* rec = RecordsOf(work.data());
-    for (unsigned i = 0; i < kRecordCount; ++i) {
-        rec[i].length = 2;
-        rec[i].text[0] = 0x82;
-        rec[i].text[1] = 0xA0;
-    }
-    for (int s : phraseEnds) rec[s].phraseEnd = 1;
-    return work;
-}
-
 // The key and its labels, shown in a dialog that keeps its texts.
 class KeyTest : public ::testing::Test {
 protected:
@@ -123,8 +104,8 @@ TEST_F(KeyTest, ScalesOfAllKeys) {
         g_keyState.keyIndex = static_cast<std::int8_t>(k);
         BuildScale(g_keyState.keyIndex, 5);
         ShowKeyName();
-        EXPECT_EQ(LabelText(g_dialog, IDC_KEY_NAME), Sjis(c.name));
-        EXPECT_EQ(LabelText(g_dialog, IDC_SCALE_NOTES), c.notes);
+        EXPECT_EQ(ControlText(g_dialog, IDC_KEY_NAME), Sjis(c.name));
+        EXPECT_EQ(ControlText(g_dialog, IDC_SCALE_NOTES), c.notes);
         ASSERT_EQ(g_keyState.highestIndex, c.highestIndex);
         std::string notes;
         for (int d = 0; d <= g_keyState.highestIndex; ++d) {
@@ -136,15 +117,15 @@ TEST_F(KeyTest, ScalesOfAllKeys) {
 
 TEST_F(KeyTest, StepsWrapAroundTheTwelveKeys) {
     StepKeyDown();
-    EXPECT_EQ(LabelText(g_dialog, IDC_KEY_NAME), Sjis("Ｂ"));
-    EXPECT_EQ(LabelText(g_dialog, IDC_SCALE_NOTES), "59 61 63 66 68 71 73 75 ");
+    EXPECT_EQ(ControlText(g_dialog, IDC_KEY_NAME), Sjis("Ｂ"));
+    EXPECT_EQ(ControlText(g_dialog, IDC_SCALE_NOTES), "59 61 63 66 68 71 73 75 ");
     StepKeyUp();
-    EXPECT_EQ(LabelText(g_dialog, IDC_KEY_NAME), Sjis("Ｃ"));
+    EXPECT_EQ(ControlText(g_dialog, IDC_KEY_NAME), Sjis("Ｃ"));
     for (int i = 0; i < 12; ++i) StepKeyUp();
     EXPECT_EQ(g_keyState.keyIndex, 0);
     for (int i = 0; i < 12; ++i) StepKeyDown();
     EXPECT_EQ(g_keyState.keyIndex, 0);
-    EXPECT_EQ(LabelText(g_dialog, IDC_SCALE_NOTES), "57 60 62 64 67 69 72 74 ");
+    EXPECT_EQ(ControlText(g_dialog, IDC_SCALE_NOTES), "57 60 62 64 67 69 72 74 ");
 }
 
 TEST_F(KeyTest, LabelsAreLeftAloneWithoutADialog) {
@@ -172,7 +153,7 @@ TEST(MelodyTest, RestsAlignPhrasesToBarLines) {
     BuildScale(0, 5);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<std::uint8_t> work = MakeRecords(c.phraseEnds);
+        std::vector<std::uint8_t> work = MakeWorkBuffer(c.phraseEnds);
         std::vector<std::uint8_t> track(kTrackBufferSize, 0);
         SeedRandom(7);
         const std::uint32_t total = ComposeMelody(work.data(), track.data());
@@ -183,7 +164,7 @@ TEST(MelodyTest, RestsAlignPhrasesToBarLines) {
 }
 
 TEST(MelodyTest, PitchesWalkTheScaleOneStepAtATime) {
-    std::vector<std::uint8_t> work = MakeRecords({3, 9, 10, 40});
+    std::vector<std::uint8_t> work = MakeWorkBuffer({3, 9, 10, 40});
     for (int k = 0; k < 12; ++k) {
         SCOPED_TRACE(k);
         g_keyState.keyIndex = static_cast<std::int8_t>(k);
@@ -238,7 +219,7 @@ TEST_F(GenerateTest, WorkedExampleInC) {
     const std::string song = ReadBytes("random.mid");
     EXPECT_EQ(lyrics, Fixture("example-c-1000.txt"));
     EXPECT_EQ(song, Fixture("example-c-1000.mid"));
-    EXPECT_EQ(LabelText(g_dialog, IDC_RESULT), lyrics);
+    EXPECT_EQ(ControlText(g_dialog, IDC_RESULT), lyrics);
 
     EXPECT_EQ(lyrics.substr(0, lyrics.find("\r\n")),
               Sjis("きょうは/きょうは/はれ/さくら/きょうは/さくら/きょうは/はれ/さくら/は"));
@@ -270,7 +251,7 @@ TEST_F(GenerateTest, SameTickGivesTheSameSong) {
     GenerateSongFromTick(123456);
     EXPECT_EQ(ReadBytes("tmp.txt"), lyrics);
     EXPECT_EQ(ReadBytes("random.mid"), song);
-    EXPECT_EQ(LabelText(g_dialog, IDC_RESULT), lyrics);
+    EXPECT_EQ(ControlText(g_dialog, IDC_RESULT), lyrics);
 }
 
 TEST_F(GenerateTest, MissingSourceShowsTheBoxAndTouchesNothing) {
@@ -282,5 +263,5 @@ TEST_F(GenerateTest, MissingSourceShowsTheBoxAndTouchesNothing) {
     EXPECT_STREQ(HeadlessLastCaption(), kSourceFailureCaption);
     EXPECT_EQ(ReadBytes("tmp.txt"), "earlier lyrics");
     EXPECT_EQ(ReadBytes("random.mid"), "earlier song");
-    EXPECT_EQ(LabelText(g_dialog, IDC_RESULT), Sjis("結果出力"));
+    EXPECT_EQ(ControlText(g_dialog, IDC_RESULT), Sjis("結果出力"));
 }
