@@ -12,4 +12,13 @@ std::string Cp932ToUtf8(const char* bytes, std::size_t size);
 // The CP932 form of UTF-8 text; empty when some character has none.
 std::string Utf8ToCp932(const std::string& text);
 
+#ifdef _WIN32
+// The UTF-16 form of size CP932 bytes, whatever the system's code page; an
+// undecodable byte becomes U+FFFD, as above.
+std::wstring Cp932ToWide(const char* bytes, std::size_t size);
+
+// The CP932 form of UTF-16 text; a character without one becomes "?".
+std::string WideToCp932(const wchar_t* text, std::size_t size);
+#endif
+
 #endif  // RANDOMSONG_PLATFORM_TEXT_CODEC_H

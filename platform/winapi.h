@@ -5,7 +5,39 @@
 #define RANDOMSONG_PLATFORM_WINAPI_H
 
 #ifdef _WIN32
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
 #include <windows.h>
+
+// The system's texts are CP932 bytes, which the A calls of Windows would read
+// in the system's own code page, so that a Windows whose code page is not 932
+// would show them garbled. The user-interface calls that take or give texts,
+// and those the headless layer replaces, are therefore the program's own:
+// win32_ui.cpp converts the texts and calls the W functions, headless_ui.cpp
+// works without a display. The system code keeps the Windows names.
+INT_PTR WINAPI RsDialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner,
+                                 DLGPROC procedure, LPARAM param);
+BOOL WINAPI RsEndDialog(HWND dialog, INT_PTR result);
+HWND WINAPI RsGetDlgItem(HWND dialog, int id);
+BOOL WINAPI RsSetWindowTextA(HWND window, LPCSTR text);
+int WINAPI RsGetWindowTextA(HWND window, LPSTR text, int size);
+int WINAPI RsMessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+
+// Defined by the one file that implements these over the real user32 calls.
+#ifndef RANDOMSONG_WIN32_UI
+#define DialogBoxParamA RsDialogBoxParamA
+#define EndDialog RsEndDialog
+#define GetDlgItem RsGetDlgItem
+#define SetWindowTextA RsSetWindowTextA
+#define GetWindowTextA RsGetWindowTextA
+#define MessageBoxA RsMessageBoxA
+#endif
+
 #else
 
 #include <cstdint>

@@ -96,7 +96,11 @@ TEST_F(FileCallsTest, InvalidHandleFailsWithoutEffect) {
     EXPECT_EQ(done, 0u);
     EXPECT_FALSE(ReadFile(INVALID_HANDLE_VALUE, buffer, 4, &done, nullptr));
     EXPECT_EQ(GetFileSize(INVALID_HANDLE_VALUE, nullptr), INVALID_FILE_SIZE);
+#ifndef _WIN32
+    // Windows reports success here: the value is also the pseudo handle of
+    // the current process, whose closing does nothing.
     EXPECT_FALSE(CloseHandle(INVALID_HANDLE_VALUE));
+#endif
 }
 
 TEST_F(FileCallsTest, DirectoriesWithBackslashes) {
