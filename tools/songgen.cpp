@@ -17,6 +17,11 @@
 #include "platform/winapi.h"
 #include "shell/resource.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 namespace {
 
 constexpr int kExitRefused = 1;
@@ -136,6 +141,16 @@ std::string RefusalReason() {
     return "source.txt was refused";
 }
 
+// The lyrics go out as the same UTF-8 bytes everywhere: on Windows standard
+// output would otherwise turn each LF into CR LF, and a console would read
+// the bytes in its own code page.
+void PrepareOutput() {
+#ifdef _WIN32
+    _setmode(_fileno(stdout), _O_BINARY);
+    SetConsoleOutputCP(CP_UTF8);
+#endif
+}
+
 void PrintLyrics(HWND dialog) {
     static char text[kDisplayTextSize];
     const int n = GetWindowTextA(GetDlgItem(dialog, IDC_RESULT), text, sizeof text);
@@ -147,6 +162,7 @@ void PrintLyrics(HWND dialog) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    PrepareOutput();
     Options options = {0, false, 0};
     if (const int status = ParseOptions(argc, argv, &options)) return status;
     g_dialog = HeadlessCreateDialog();
