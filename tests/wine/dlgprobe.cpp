@@ -7,6 +7,7 @@
 //   dlgprobe click CAPTION ID       presses button ID (BM_CLICK, posted)
 //   dlgprobe key CAPTION VK         posts key VK (decimal) to the window's focus
 //   dlgprobe focus CAPTION          prints the number of the control with the focus
+//   dlgprobe close CAPTION          presses the window's close box (SC_CLOSE, posted)
 //
 // A click is posted rather than sent: a button whose command opens a modal
 // message box would not return from a sent BM_CLICK until the box closes.
@@ -93,7 +94,7 @@ int Key(HWND window, WPARAM key) {
 int wmain(int argc, wchar_t** argv) {
     _setmode(_fileno(stdout), _O_BINARY);
     if (argc < 3) {
-        std::fwprintf(stderr, L"usage: dlgprobe wait|gone|text|click|key|focus CAPTION [ARG]\n");
+        std::fwprintf(stderr, L"usage: dlgprobe wait|gone|text|click|key|focus|close CAPTION [ARG]\n");
         return 2;
     }
     const std::wstring command = argv[1];
@@ -109,6 +110,7 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("%d", GetDlgCtrlID(FocusOf(window)));
         return 0;
     }
+    if (command == L"close") return PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0) ? 0 : 1;
     if (arg == nullptr) return Fail(L"missing argument after", caption);
     const long number = std::wcstol(arg, nullptr, 10);
     if (command == L"text") return ControlText(window, static_cast<int>(number));
