@@ -19,6 +19,9 @@ std::wstring Cp932ToWide(const char* bytes, std::size_t size);
 
 // The CP932 form of UTF-16 text; a character without one becomes "?".
 std::string WideToCp932(const wchar_t* text, std::size_t size);
+
+// The UTF-8 form of UTF-16 text.
+std::string WideToUtf8(const wchar_t* text, std::size_t size);
 #endif
 
 #endif  // RANDOMSONG_PLATFORM_TEXT_CODEC_H

@@ -55,9 +55,13 @@ std::string WideToCp932(const wchar_t* text, std::size_t size) {
     return WideToMultiByte(kCp932, text, size, 0, nullptr);
 }
 
+std::string WideToUtf8(const wchar_t* text, std::size_t size) {
+    return WideToMultiByte(CP_UTF8, text, size, 0, nullptr);
+}
+
 std::string Cp932ToUtf8(const char* bytes, std::size_t size) {
     const std::wstring wide = Cp932ToWide(bytes, size);
-    return WideToMultiByte(CP_UTF8, wide.data(), wide.size(), 0, nullptr);
+    return WideToUtf8(wide.data(), wide.size());
 }
 
 std::string Utf8ToCp932(const std::string& text) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <filesystem>
 #include <string>
 
@@ -20,6 +21,9 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <shellapi.h>
+
+#include <vector>
 #endif
 
 namespace {
@@ -141,13 +145,36 @@ std::string RefusalReason() {
     return "source.txt was refused";
 }
 
-// The lyrics go out as the same UTF-8 bytes everywhere: on Windows standard
-// output would otherwise turn each LF into CR LF, and a console would read
-// the bytes in its own code page.
+// Lyrics and messages go out as the same UTF-8 bytes everywhere: on Windows
+// the C library would otherwise turn each LF into CR LF, and a console would
+// read the bytes in its own code page.
 void PrepareOutput() {
 #ifdef _WIN32
     _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
     SetConsoleOutputCP(CP_UTF8);
+#endif
+}
+
+// The arguments as UTF-8, as on Linux: on Windows the C library hands them
+// over in the system's code page, which may have no form for a full-width key
+// name, so they are taken from the wide command line instead.
+char** Utf8Arguments(int* argc, char** argv) {
+#ifdef _WIN32
+    static std::vector<std::string> texts;
+    static std::vector<char*> pointers;
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide == nullptr) return argv;
+    for (int i = 0; i < count; ++i) texts.push_back(WideToUtf8(wide[i], std::wcslen(wide[i])));
+    LocalFree(wide);
+    for (std::string& text : texts) pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    *argc = count;
+    return pointers.data();
+#else
+    (void)argc;
+    return argv;
 #endif
 }
 
@@ -163,6 +190,7 @@ void PrintLyrics(HWND dialog) {
 
 int main(int argc, char** argv) {
     PrepareOutput();
+    argv = Utf8Arguments(&argc, argv);
     Options options = {0, false, 0};
     if (const int status = ParseOptions(argc, argv, &options)) return status;
     g_dialog = HeadlessCreateDialog();

@@ -21,5 +21,14 @@ mkdir -p "$(dirname "$prefix")"
     wineserver -w  # the registry is written when the server ends
     touch "$prefix/.randomsong-ready"
   fi
+  # Wine's own processes (services, explorer...) start with the first
+  # program of a server and inherit its output, whose readers would then wait
+  # for them to end. So the server is started here with none of that output,
+  # kept 30 s after its last program, and its own processes started at once.
+  if wineserver -p30 </dev/null >/dev/null 2>&1 9>&-; then
+    wine cmd /c exit </dev/null >/dev/null 2>&1 9>&- || true
+  fi
 } 9>"$prefix.lock"
+# Wine's arguments and file names go through the Unix locale's character set.
+[ -n "${LC_ALL:-}${LC_CTYPE:-}${LANG:-}" ] || export LC_ALL=C.UTF-8
 exec wine "$@"
