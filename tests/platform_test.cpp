@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/text_codec.h"
 #include "platform/winapi.h"
 #include "testkit.h"
 
@@ -127,4 +128,34 @@ TEST(TimeAndFormatTest, DecimalFormatting) {
     EXPECT_STREQ(out, "57 ");
     EXPECT_EQ(wsprintfA(out, "%d%s", -5, "x"), 3);
     EXPECT_STREQ(out, "-5x");
+}
+
+// The conversions songgen prints with; the Linux one over iconv and the
+// Windows one over the system's code page tables must agree.
+TEST(TextCodecTest, Cp932ToUtf8) {
+    struct Case {
+        const char* name;
+        std::string cp932;
+        std::string utf8;
+    };
+    const Case cases[] = {
+        {"kana and a small kana", "\x82\xAB\x82\xE5\x82\xA4", "きょう"},
+        {"full-width letters, flat and sharp", "\x82\x62\x81\xF3\x81\xF2", "Ｃ♭♯"},
+        {"ASCII and CR LF", "57 60/\r\n", "57 60/\r\n"},
+        {"half-width katakana", "\xB1\xDD", "ｱﾝ"},
+        {"a lead byte cut off at the end", "\x82\xA0\x82", "あ\xEF\xBF\xBD"},
+        {"a lead byte before a byte that cannot follow it", "\x82\x20\x82\xA0",
+         "\xEF\xBF\xBD \xE3\x81\x82"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Cp932ToUtf8(c.cp932.data(), c.cp932.size()), c.utf8);
+    }
+}
+
+TEST(TextCodecTest, Utf8ToCp932) {
+    EXPECT_EQ(Utf8ToCp932("Ｆ♯ さくら"), "\x82\x65\x81\xF2 \x82\xB3\x82\xAD\x82\xE7");
+    EXPECT_EQ(Utf8ToCp932(""), "");
+    EXPECT_EQ(Utf8ToCp932("\xE2\x82\xAC"), "") << "the euro sign has no CP932 form";
+    EXPECT_EQ(Utf8ToCp932("\xFF\xFE"), "") << "not UTF-8";
 }
