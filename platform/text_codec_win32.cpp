@@ -19,15 +19,16 @@ bool AppendCharacter(const char* bytes, int size, std::wstring* out) {
     return true;
 }
 
+// The text in codePage. lossy, when given, tells whether some character had
+// no form there and became the default one; it must be null for UTF-8.
 std::string WideToMultiByte(UINT codePage, const wchar_t* text, std::size_t size, DWORD flags,
                             BOOL* lossy) {
     if (size == 0) return {};
     const int length = static_cast<int>(size);
-    BOOL* used = codePage == CP_UTF8 ? nullptr : lossy;
-    const int n = WideCharToMultiByte(codePage, flags, text, length, nullptr, 0, nullptr, used);
+    const int n = WideCharToMultiByte(codePage, flags, text, length, nullptr, 0, nullptr, lossy);
     if (n <= 0) return {};
     std::string out(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(codePage, flags, text, length, out.data(), n, nullptr, used);
+    WideCharToMultiByte(codePage, flags, text, length, out.data(), n, nullptr, lossy);
     return out;
 }
 

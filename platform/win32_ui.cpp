@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr UINT kCp932 = 932;
+
 std::wstring Wide(LPCSTR text) {
     return text == nullptr ? std::wstring() : Cp932ToWide(text, std::strlen(text));
 }
@@ -21,7 +23,7 @@ std::wstring Wide(LPCSTR text) {
 std::size_t WholeCharacters(const std::string& text, std::size_t limit) {
     std::size_t i = 0;
     while (i < limit) {
-        const std::size_t width = IsDBCSLeadByteEx(932, static_cast<BYTE>(text[i])) ? 2 : 1;
+        const std::size_t width = IsDBCSLeadByteEx(kCp932, static_cast<BYTE>(text[i])) ? 2 : 1;
         if (i + width > limit) break;
         i += width;
     }
@@ -59,7 +61,8 @@ int WINAPI RsGetWindowTextA(HWND window, LPSTR text, int size) {
     std::wstring wide(static_cast<std::size_t>(length) + 1, L'\0');
     const int got = length > 0 ? GetWindowTextW(window, wide.data(), length + 1) : 0;
     const std::string cp932 = WideToCp932(wide.data(), static_cast<std::size_t>(got));
-    const std::size_t n = WholeCharacters(cp932, std::min(cp932.size(), static_cast<std::size_t>(size - 1)));
+    const std::size_t room = static_cast<std::size_t>(size - 1);
+    const std::size_t n = WholeCharacters(cp932, std::min(cp932.size(), room));
     std::memcpy(text, cp932.data(), n);
     text[n] = '\0';
     return static_cast<int>(n);
