@@ -17,6 +17,9 @@ import sources
 REFUSAL_CAPTION = "source.txt読み込み失敗".encode()
 OUTPUTS = ("tmp.txt", "random.mid")
 TICK_EDGES = (0, 1, 1000, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF)
+# Left in the folder before each run: longer than any output, so a song must
+# replace it whole, and a refusal must leave it as it is.
+EARLIER = b"earlier output " * 400
 
 
 def cp932_to_utf8(data):
@@ -40,6 +43,9 @@ def cp932_to_utf8(data):
 
 def run_in(folder, songgen, source, tick, key):
     """(exit status, stdout, stderr, {output name: bytes}) of one run in folder."""
+    for name in OUTPUTS:
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(EARLIER)
     if source is not None:
         with open(os.path.join(folder, "source.txt"), "wb") as f:
             f.write(source)
@@ -70,8 +76,9 @@ def mismatch(run, song):
     """None when the run is what the model says, else what differs."""
     status, stdout, stderr, files = run
     if song is None:
-        if status != 1 or files or REFUSAL_CAPTION not in stderr:
-            return f"want a refusal: status {status}, files {sorted(files)}, stderr {stderr!r}"
+        touched = sorted(name for name in OUTPUTS if files.get(name) != EARLIER)
+        if status != 1 or touched or REFUSAL_CAPTION not in stderr:
+            return f"want a refusal: status {status}, touched {touched}, stderr {stderr!r}"
         return None
     if status != 0:
         return f"want success: status {status}, stderr {stderr!r}"
@@ -111,11 +118,11 @@ def make_case(rng, number):
 
 def report(songgen, case, problem):
     shape, source, tick, key = case
+    print(f"MISMATCH ({shape}, tick {tick}, key {key}): {problem}")
     source = shrink(songgen, source, tick, key)
-    print(f"MISMATCH ({shape}): {problem}")
-    print(f"  reproduce: tick {tick}, key {key}, source.txt "
-          + ("missing" if source is None else f"({len(source)} bytes) hex {source.hex()}"))
-    print(f"  after shrinking: {check(songgen, source, tick, key)}")
+    shown = "missing" if source is None else f"{len(source)} bytes, hex {source.hex()}"
+    print(f"  smallest source.txt that still differs: {shown}")
+    print(f"  which gives: {check(songgen, source, tick, key)}")
 
 
 def main():
@@ -126,7 +133,7 @@ def main():
     args = parser.parse_args()
     args.songgen = os.path.abspath(args.songgen)
     rng = random.Random(args.seed)
-    cases = [make_case(rng, n) for n in range(args.cases)]
+    cases = sources.EDGES + [make_case(rng, n) for n in range(args.cases)]
     with ThreadPoolExecutor(max_workers=os.cpu_count() or 4) as pool:
         runs = list(pool.map(lambda c: run_songgen(args.songgen, *c[1:]), cases))
     failures = 0
