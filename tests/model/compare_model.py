@@ -22,22 +22,25 @@ TICK_EDGES = (0, 1, 1000, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF)
 EARLIER = b"earlier output " * 400
 
 
+def cp932_character(piece):
+    """The text of one CP932 character, or None when it is none."""
+    if len(piece) == 1 and (piece[0] in (0x80, 0xA0) or piece[0] >= 0xFD):
+        return None                     # Python decodes these; iconv does not
+    try:
+        return piece.decode("cp932")
+    except UnicodeDecodeError:
+        return None
+
+
 def cp932_to_utf8(data):
     """Text as songgen prints it: what is not CP932 becomes U+FFFD per byte."""
     out, i = [], 0
     while i < len(data):
         lead = data[i]
         n = 2 if 0x81 <= lead <= 0x9F or 0xE0 <= lead <= 0xFC else 1
-        valid_single = n == 1 and (lead < 0x80 or 0xA1 <= lead <= 0xDF)
-        try:
-            if n == 2 or valid_single:
-                out.append(data[i:i + n].decode("cp932", "strict"))
-                i += n
-                continue
-        except UnicodeDecodeError:
-            pass
-        out.append("\ufffd")
-        i += 1
+        text = cp932_character(data[i:i + n])
+        out.append("\ufffd" if text is None else text)
+        i += 1 if text is None else n
     return "".join(out).encode()
 
 
@@ -98,8 +101,10 @@ def check(songgen, source, tick, key):
 
 def shrink(songgen, source, tick, key):
     """A shorter source that still mismatches: drops chunks while it can."""
+    if source is None:
+        return None
     chunk = len(source) // 2
-    while chunk >= 1 and source is not None:
+    while chunk >= 1:
         for start in range(0, len(source), chunk):
             smaller = source[:start] + source[start + chunk:]
             if check(songgen, smaller, tick, key):
