@@ -9,9 +9,17 @@ namespace {
 constexpr UINT kCp932 = 932;
 constexpr wchar_t kReplacement = 0xFFFD;
 
+// The single bytes that Windows maps to U+0080 and to private code points,
+// while other converters (iconv on Linux) hold them to be no CP932 at all;
+// they are refused here too, so that both builds show the same text.
+bool IsCompatibilityByte(BYTE byte) {
+    return byte == 0x80 || byte == 0xA0 || byte >= 0xFD;
+}
+
 // Appends the UTF-16 of one whole CP932 character of size bytes; false when
 // the bytes are not one.
 bool AppendCharacter(const char* bytes, int size, std::wstring* out) {
+    if (size == 1 && IsCompatibilityByte(static_cast<BYTE>(bytes[0]))) return false;
     wchar_t wide[2];
     const int n = MultiByteToWideChar(kCp932, MB_ERR_INVALID_CHARS, bytes, size, wide, 2);
     if (n <= 0) return false;

@@ -146,6 +146,8 @@ TEST(TextCodecTest, Cp932ToUtf8) {
         {"a lead byte cut off at the end", "\x82\xA0\x82", "あ\xEF\xBF\xBD"},
         {"a lead byte before a byte that cannot follow it", "\x82\x20\x82\xA0",
          "\xEF\xBF\xBD \xE3\x81\x82"},
+        {"single bytes outside CP932", "\x80\xA0\xFD\xFE\xFF",
+         "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
