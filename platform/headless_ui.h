@@ -17,4 +17,9 @@ unsigned HeadlessMessageBoxCount(const char* text);
 // the default caption.
 const char* HeadlessLastCaption();
 
+// Makes every later message box run hook once it is recorded, as something
+// the user does while the box is up (a press of another button, say); null
+// for none. The hook runs inside MessageBoxA, so it may show boxes itself.
+void HeadlessSetMessageBoxHook(void (*hook)());
+
 #endif  // RANDOMSONG_PLATFORM_HEADLESS_UI_H
