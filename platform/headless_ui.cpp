@@ -74,6 +74,10 @@ unsigned HeadlessMessageBoxCount(const char* text) {
     return count;
 }
 
+void HeadlessForgetMessageBoxes() {
+    g_shownBoxes.clear();
+}
+
 const char* HeadlessLastCaption() {
     return g_shownBoxes.empty() ? "" : g_shownBoxes.back().caption.c_str();
 }

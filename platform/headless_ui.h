@@ -13,6 +13,10 @@ void HeadlessDestroyDialog(HWND dialog);
 // when text is null.
 unsigned HeadlessMessageBoxCount(const char* text);
 
+// Forgets the message boxes shown so far, so that a long run keeps no record
+// of them; the counts start again from 0.
+void HeadlessForgetMessageBoxes();
+
 // The caption of the last message box, empty when none was shown or it had
 // the default caption.
 const char* HeadlessLastCaption();

@@ -5,4 +5,14 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake --preset default
 cmake --build --preset default
+
+# The whole suite again under AddressSanitizer, LeakSanitizer and
+# UndefinedBehaviorSanitizer; songgen under valgrind's memcheck; and a short
+# fuzz run of the source extraction and of a whole generation.
+cmake --preset asan
+cmake --build --preset asan
+ctest --preset asan
+scripts/valgrind-songgen.sh
+scripts/fuzz.sh 45
+
 ctest --preset default

@@ -80,7 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string lyricsBefore = Slurp("tmp.txt");
     const std::string songBefore = Slurp("random.mid");
     const std::string shownBefore = ResultText();
-    const unsigned boxesBefore = HeadlessMessageBoxCount(nullptr);
+    // Also keeps libFuzzer's leak check quiet: the record of the last box is
+    // freed as this press records its own.
+    HeadlessForgetMessageBoxes();
 
     g_keyState.keyIndex = static_cast<std::int8_t>(input.key);
     BuildScale(g_keyState.keyIndex, 5);
@@ -90,14 +92,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!g_generating);
     FUZZ_CHECK(HeadlessMessageBoxCount("death") == 0);
     if (g_sourceRefusal != kSourceUsable) {
-        FUZZ_CHECK(HeadlessMessageBoxCount(nullptr) == boxesBefore + 1);
+        FUZZ_CHECK(HeadlessMessageBoxCount(nullptr) == 1);
         FUZZ_CHECK(std::strcmp(HeadlessLastCaption(), kSourceFailureCaption) == 0);
         FUZZ_CHECK(Slurp("tmp.txt") == lyricsBefore);
         FUZZ_CHECK(Slurp("random.mid") == songBefore);
         FUZZ_CHECK(ResultText() == shownBefore);
         return 0;
     }
-    FUZZ_CHECK(HeadlessMessageBoxCount(nullptr) == boxesBefore);
+    FUZZ_CHECK(HeadlessMessageBoxCount(nullptr) == 0);
     CheckSongFile(Slurp("random.mid"));
     const std::string lyrics = Slurp("tmp.txt");
     FUZZ_CHECK(lyrics.size() >= 256u * 2u + 18u);
