@@ -121,5 +121,5 @@ std::string ShownText() {
 }
 
 std::string ExampleSource() {
-    return ReadBytes(RANDOMSONG_SOURCE_DIR "/examples/source.txt");
+    return ReadBytes(SourcePath("examples/source.txt"));
 }
