@@ -1,6 +1,7 @@
 // Presses in a row and presses while a box of a press is up: the dialog
 // stays usable under its message boxes, so a press can come at any of them.
-// None may leave a handle open, disturb the pending press or block the next.
+// None may leave a handle open, disturb the pending press or block the next;
+// the dialog takes no command that would change the press under way.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,7 +10,9 @@
 #include "common/globals.h"
 #include "fault_kit.h"
 #include "platform/headless_ui.h"
+#include "shell/main_dialog.h"
 #include "shell/output_file.h"
+#include "shell/resource.h"
 #include "tests/testkit.h"
 
 namespace fs = std::filesystem;
@@ -20,11 +23,14 @@ namespace {
 unsigned g_handlesDuringBox = 0;
 unsigned g_nestedBoxes = 0;
 
-// A press of "生成" while the box is up, with another tick.
+// Presses of "+" and "生成" in the dialog while the box is up.
 void PressDuringBox() {
     HeadlessSetMessageBoxHook(nullptr);  // the nested press must not nest again
     g_handlesDuringBox = CountOpenHandles();
-    g_nestedBoxes = PackBoxes(Press(999));
+    const unsigned boxes = HeadlessMessageBoxCount(nullptr);
+    MainDlgProc(g_dialog, WM_COMMAND, MAKEWPARAM(IDC_KEY_UP, 0), 0);
+    MainDlgProc(g_dialog, WM_COMMAND, MAKEWPARAM(IDC_GENERATE, 0), 0);
+    g_nestedBoxes = HeadlessMessageBoxCount(nullptr) - boxes;
 }
 
 // The files one press with tick gives in a fresh folder, with or without a
@@ -38,7 +44,10 @@ Outputs ReferencePress(unsigned tick) {
 
 class ReentryTest : public ::testing::Test {
 protected:
-    void SetUp() override { g_dialog = HeadlessCreateDialog(); }
+    void SetUp() override {
+        g_dialog = HeadlessCreateDialog();
+        MainDlgProc(g_dialog, WM_INITDIALOG, 0, 0);
+    }
     void TearDown() override {
         HeadlessSetMessageBoxHook(nullptr);
         HeadlessDestroyDialog(g_dialog);
@@ -89,6 +98,7 @@ TEST_F(ReentryTest, APressDuringABoxIsIgnoredAndTheNextOneWorks) {
         // did nothing at all.
         EXPECT_EQ(g_handlesDuringBox, handles);
         EXPECT_EQ(g_nestedBoxes, 0u);
+        EXPECT_EQ(g_keyState.keyIndex, 0);
         EXPECT_EQ(CountOpenHandles(), handles);
         EXPECT_FALSE(g_generating);
         // The pending press wrote what it would have written alone.
