@@ -191,7 +191,9 @@ DWORD WINAPI GetFileSize(HANDLE file, LPDWORD sizeHigh) {
 BOOL WINAPI FlushFileBuffers(HANDLE file) {
     const int fd = ToFd(file);
     if (fd < 0) return Fail(ERROR_INVALID_HANDLE);
-    if (fsync(fd) != 0) return Fail(errno == EBADF ? ERROR_ACCESS_DENIED : ErrorFromErrno(errno, true));
+    if (fsync(fd) != 0) {
+        return Fail(errno == EBADF ? ERROR_ACCESS_DENIED : ErrorFromErrno(errno, true));
+    }
     return TRUE;
 }
 

@@ -181,8 +181,8 @@ TEST_F(OutputFaultTest, EarlierFilesSurviveAndTheNextPressWorks) {
     }
 }
 
-// A failed replacement leaves no temporary file behind, and the press that
-// replaces a file gives the bytes a press in a fresh folder gives.
+// Replacing earlier files gives exactly the bytes that a press in a fresh
+// folder gives: nothing of the earlier files is left in them.
 TEST_F(OutputFaultTest, ReplacedFilesHoldExactlyTheNewSong) {
     WriteBytes("source.txt", ExampleSource());
     ASSERT_EQ(Press(5150), (Boxes{0, 0}));
