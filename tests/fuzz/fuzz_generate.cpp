@@ -62,13 +62,21 @@ void CheckNoTemporaryFiles() {
     FUZZ_CHECK(!fs::exists(std::string("random.mid") + kTempSuffix));
 }
 
+std::string g_folder;  // the run's working folder, removed at exit
+
+void RemoveFolder() {
+    std::error_code ignored;
+    fs::remove_all(g_folder, ignored);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // A folder in memory where there is one: every press writes and renames.
     const char* base = fs::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
-    std::string dir = std::string(base) + "/randomsong-fuzz-XXXXXX";
-    if (mkdtemp(dir.data()) == nullptr || chdir(dir.c_str()) != 0) std::abort();
+    g_folder = std::string(base) + "/randomsong-fuzz-XXXXXX";
+    if (mkdtemp(g_folder.data()) == nullptr || chdir(g_folder.c_str()) != 0) std::abort();
+    std::atexit(RemoveFolder);
     g_dialog = HeadlessCreateDialog();
     return 0;
 }
