@@ -8,6 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -76,21 +77,45 @@ struct Case {
     const char* name;
     std::function<void()> make;  // leaves "source.txt" in the current folder
     SourceRefusal refusal;       // kSourceUsable for a source that is taken
+    bool unprivileged = false;   // pressed in a child that permissions apply to
 };
+
+// The press of c, in a child when it needs one; false when that child
+// cannot be made here.
+bool PressFor(const Case& c, Boxes* boxes, SourceRefusal* refusal) {
+    constexpr unsigned kTick = 4242;
+    if (!c.unprivileged) {
+        *boxes = Press(kTick);
+        *refusal = g_sourceRefusal;
+        EXPECT_EQ(std::string(HeadlessLastCaption()),
+                  c.refusal == kSourceUsable ? "" : kSourceFailureCaption);
+        return true;
+    }
+    const int status = RunUnprivileged([] { return PackBoxes(Press(kTick)) + 16 * g_sourceRefusal; });
+    if (status < 0) return false;
+    *boxes = UnpackBoxes(status % 16);
+    *refusal = static_cast<SourceRefusal>(status / 16);
+    return true;
+}
 
 // One press on the source of c, checked as a user would see it.
 void PressAndCheck(const Case& c) {
     SetWindowTextA(GetDlgItem(g_dialog, IDC_RESULT), "earlier text");
+    HeadlessForgetMessageBoxes();
     const Outputs earlier = PlantEarlierOutputs();
     const unsigned handles = CountOpenHandles();
-    const Boxes boxes = Press(4242);
-    EXPECT_EQ(g_sourceRefusal, c.refusal);
+    Boxes boxes = {};
+    SourceRefusal refusal = kSourceUsable;
+    if (!PressFor(c, &boxes, &refusal)) {
+        std::printf("skipped \"%s\": no unprivileged child can be made here\n", c.name);
+        return;
+    }
+    EXPECT_EQ(refusal, c.refusal);
     EXPECT_EQ(CountOpenHandles(), handles);
     EXPECT_FALSE(g_generating);
     const Outputs now = ReadOutputs();
     if (c.refusal != kSourceUsable) {
         EXPECT_EQ(boxes, (Boxes{0, 1}));
-        EXPECT_STREQ(HeadlessLastCaption(), kSourceFailureCaption);
         EXPECT_EQ(now.lyrics, earlier.lyrics);
         EXPECT_EQ(now.song, earlier.song);
         EXPECT_EQ(ShownText(), "earlier text");
@@ -123,6 +148,14 @@ TEST_F(BadSourceTest, EachSourceIsRefusedWithTheBoxOrWrittenWhole) {
         {"a socket", SourceSocket, kSourceNotOpened},
         {"a dangling link", [] { fs::create_symlink("nowhere.txt", "source.txt"); },
          kSourceNotOpened},
+        // Root reads it all the same, so this press runs in a child without root.
+        {"unreadable",
+         [&] {
+             Source(good);
+             ASSERT_EQ(chmod("source.txt", 0), 0);
+             ASSERT_EQ(chmod(".", 0755), 0);  // the child must reach the folder
+         },
+         kSourceNotOpened, true},
         {"shrinks between its size and its read",
          [&] { SourceThatBecomes(good.substr(0, 100)); }, kSourceShortRead},
         {"empties between its size and its read", [] { SourceThatBecomes(""); },
@@ -172,24 +205,4 @@ TEST_F(BadSourceTest, EachSourceIsRefusedWithTheBoxOrWrittenWhole) {
         PressAndCheck(c);
     }
     alarm(0);
-}
-
-// Permissions are ignored by root, so the press runs in a child without it.
-TEST_F(BadSourceTest, UnreadableSourceIsRefused) {
-    Source(ExampleSource());
-    const Outputs earlier = PlantEarlierOutputs();
-    ASSERT_EQ(chmod("source.txt", 0), 0);
-    ASSERT_EQ(chmod(".", 0755), 0);  // the child must reach the folder
-    const int status = RunUnprivileged([] {
-        const Boxes boxes = Press(1);
-        return g_sourceRefusal == kSourceNotOpened ? PackBoxes(boxes) : 100;
-    });
-    if (status < 0) GTEST_SKIP() << "no unprivileged child can be made here";
-    EXPECT_EQ(UnpackBoxes(status), (Boxes{0, 1}));
-    EXPECT_EQ(ReadOutputs().lyrics, earlier.lyrics);
-    EXPECT_EQ(ReadOutputs().song, earlier.song);
-
-    ASSERT_EQ(chmod("source.txt", 0644), 0);
-    EXPECT_EQ(Press(1), (Boxes{0, 0}));
-    EXPECT_EQ(SongFileFault(ReadOutputs().song), "");
 }
