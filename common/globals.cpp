@@ -6,6 +6,7 @@ std::uint32_t g_randomState = 0;
 SourceRefusal g_sourceRefusal = kSourceUsable;
 std::uint32_t g_sourceSize = 0;
 bool g_generating = false;
+PendingOutput g_pendingOutputs[kPendingOutputCapacity] = {};
 
 std::uint8_t g_headerBlock[kHeaderBlockSize] = {
     0x4D, 0x54, 0x68, 0x64,              // "MThd"

@@ -8,6 +8,8 @@
 
 constexpr unsigned kScaleCapacity = 20;  // room for scale notes; a key uses 7 or 8
 constexpr unsigned kHeaderBlockSize = 30;
+constexpr unsigned kOutputPathSize = 260;      // bytes of an output name, NUL included
+constexpr unsigned kPendingOutputCapacity = 4; // output files open at once; a song needs 1
 
 // The current key and the notes of its scale.
 struct KeyState {
@@ -22,9 +24,17 @@ enum SourceRefusal {
     kSourceNotOpened,     // missing, not a regular file, unreadable or held open
     kSourceTooSmall,      // under 10 bytes
     kSourceTooLarge,      // over 10000 bytes
-    kSourceShortRead,     // fewer bytes read than the size promised
+    kSourceShortRead,     // the read gave other than the size promised: fewer bytes, or more
     kSourceNoLineEnd,     // no CR byte
     kSourceNoLineChange,  // no other line with text can ever be drawn
+};
+
+// An output file while it is written: its bytes go to a temporary file beside
+// it, which replaces it only once every byte is written.
+struct PendingOutput {
+    HANDLE file;                      // the temporary file; null while the slot is free
+    char name[kOutputPathSize];       // the file it replaces
+    char tempName[kOutputPathSize];   // name with a suffix, in the same folder
 };
 
 extern HWND g_dialog;                 // the main dialog, or null before it starts
@@ -34,5 +44,6 @@ extern std::uint8_t g_headerBlock[kHeaderBlockSize];  // the song file's first b
 extern SourceRefusal g_sourceRefusal; // the outcome of the last extraction
 extern std::uint32_t g_sourceSize;    // the size of the last source opened, in bytes
 extern bool g_generating;             // a generation is under way
+extern PendingOutput g_pendingOutputs[kPendingOutputCapacity];  // output files being written
 
 #endif  // RANDOMSONG_COMMON_GLOBALS_H

@@ -8,17 +8,23 @@
 
 namespace {
 
-// The text for the result box, NUL-terminated.
-struct DisplayText {
+// The lyric text on its way: the text for the result box, NUL-terminated,
+// and the file that gets the same pieces.
+struct LyricOutput {
     char bytes[kDisplayTextSize];
     std::uint32_t length;
+    HANDLE file;
+    bool written;  // every piece so far reached the file whole; once false, stays false
 };
 
 // Writes one piece to the file and appends it to the display text as a
 // string would be: a 0 byte ends what is appended, while the file gets all.
-void Emit(HANDLE file, DisplayText* display, const std::uint8_t* piece, std::uint32_t size) {
+// After a failed write the file gets nothing more.
+void Emit(LyricOutput* display, const std::uint8_t* piece, std::uint32_t size) {
     DWORD written = 0;
-    WriteFile(file, piece, size, &written, nullptr);
+    display->written = display->written &&
+                       WriteFile(display->file, piece, size, &written, nullptr) &&
+                       written == size;
     for (std::uint32_t i = 0; i < size && piece[i] != 0; ++i) {
         if (display->length + 1 >= kDisplayTextSize) break;
         display->bytes[display->length++] = static_cast<char>(piece[i]);
@@ -31,22 +37,23 @@ void Emit(HANDLE file, DisplayText* display, const std::uint8_t* piece, std::uin
 void WriteLyricText(const std::uint8_t* workBuffer) {
     static const std::uint8_t kSlash[] = {'/'};
     static const std::uint8_t kLineEnd[] = {0x0D, 0x0A};
-    HANDLE file = OpenOutputFile("tmp.txt");
-    DisplayText display;
+    LyricOutput display;
     display.length = 0;
     display.bytes[0] = '\0';
+    display.file = OpenOutputFile("tmp.txt");
+    display.written = true;
     const SyllableRecord* rec = reinterpret_cast<const SyllableRecord*>(workBuffer);
     unsigned column = 0;
     for (unsigned s = 0; s < kSongSyllables; ++s) {
         // A record's length is 2 or 4 by construction; never read past its text.
         const std::uint32_t length = rec[s].length <= sizeof rec[s].text ? rec[s].length : 0;
-        Emit(file, &display, rec[s].text, length);
-        if (rec[s].phraseEnd != 0) Emit(file, &display, kSlash, sizeof kSlash);
+        Emit(&display, rec[s].text, length);
+        if (rec[s].phraseEnd != 0) Emit(&display, kSlash, sizeof kSlash);
         if (++column >= kLyricRowSyllables) {
-            Emit(file, &display, kLineEnd, sizeof kLineEnd);
+            Emit(&display, kLineEnd, sizeof kLineEnd);
             column = 0;
         }
     }
-    CloseHandle(file);
+    CloseOutputFile(display.file, display.written);
     SetWindowTextA(GetDlgItem(g_dialog, IDC_RESULT), display.bytes);
 }

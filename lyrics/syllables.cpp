@@ -132,9 +132,14 @@ std::uint32_t LoadSource(std::uint8_t* text) {
         return 0;
     }
     DWORD read = 0;
-    const BOOL ok = ReadFile(file, text, size, &read, nullptr);
+    bool ok = ReadFile(file, text, size, &read, nullptr) && read == size;
+    // A byte past the size means the file grew since its size was taken, and
+    // what was read may be half old, half new.
+    std::uint8_t beyond = 0;
+    DWORD extra = 0;
+    ok = ok && ReadFile(file, &beyond, 1, &extra, nullptr) && extra == 0;
     CloseHandle(file);
-    if (!ok || read != size) {
+    if (!ok) {
         g_sourceRefusal = kSourceShortRead;
         return 0;
     }

@@ -27,6 +27,7 @@ struct ShownBox {
 std::vector<ShownBox> g_shownBoxes;  // every message box since start
 std::vector<HeadlessDialog*> g_dialogs;  // dialogs made and not destroyed
 std::vector<HeadlessControl*> g_controls;  // controls handed out by GetDlgItem
+void (*g_messageBoxHook)() = nullptr;  // run while each message box is up, or null
 
 HeadlessDialog* DialogOf(HWND window) {
     for (HeadlessDialog* dialog : g_dialogs) {
@@ -73,14 +74,23 @@ unsigned HeadlessMessageBoxCount(const char* text) {
     return count;
 }
 
+void HeadlessForgetMessageBoxes() {
+    g_shownBoxes.clear();
+}
+
 const char* HeadlessLastCaption() {
     return g_shownBoxes.empty() ? "" : g_shownBoxes.back().caption.c_str();
+}
+
+void HeadlessSetMessageBoxHook(void (*hook)()) {
+    g_messageBoxHook = hook;
 }
 
 int WINAPI MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT) {
     g_shownBoxes.push_back({text != nullptr ? text : "", caption != nullptr ? caption : ""});
     if (caption != nullptr && caption[0] != '\0') PrintLine(caption);
     if (text != nullptr && text[0] != '\0') PrintLine(text);
+    if (g_messageBoxHook != nullptr) g_messageBoxHook();
     return IDOK;
 }
 

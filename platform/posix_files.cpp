@@ -68,10 +68,12 @@ int OpenFlags(DWORD access, DWORD disposition) {
     return flags;
 }
 
-// Opening a directory as a file fails on Windows; so it does here.
-bool IsDirectory(int fd) {
+// Opening a directory as a file fails on Windows; so it does here, and so
+// does a FIFO, device or socket, whose reads could wait without end and
+// whose size says nothing of what they deliver.
+bool IsRegularFile(int fd) {
     struct stat info = {};
-    return fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
+    return fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
 }
 
 // Share mode 0 asks for the file to oneself: an exclusive lock, which any
@@ -111,7 +113,7 @@ HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD shareMode, LPSECURITY
         return INVALID_HANDLE_VALUE;
     }
     DWORD error = ERROR_SUCCESS;
-    if (IsDirectory(fd)) {
+    if (!IsRegularFile(fd)) {
         error = ERROR_ACCESS_DENIED;
     } else if (!LockForShareMode(fd, shareMode)) {
         error = ERROR_SHARING_VIOLATION;
@@ -184,6 +186,15 @@ DWORD WINAPI GetFileSize(HANDLE file, LPDWORD sizeHigh) {
     if (sizeHigh != nullptr) *sizeHigh = static_cast<DWORD>(size >> 32);
     t_lastError = ERROR_SUCCESS;
     return static_cast<DWORD>(size);
+}
+
+BOOL WINAPI FlushFileBuffers(HANDLE file) {
+    const int fd = ToFd(file);
+    if (fd < 0) return Fail(ERROR_INVALID_HANDLE);
+    if (fsync(fd) != 0) {
+        return Fail(errno == EBADF ? ERROR_ACCESS_DENIED : ErrorFromErrno(errno, true));
+    }
+    return TRUE;
 }
 
 BOOL WINAPI CloseHandle(HANDLE object) {

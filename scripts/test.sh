@@ -7,6 +7,16 @@ scripts/install-deps.sh
 scripts/setup-locale.sh
 cmake --preset default
 cmake --build --preset default
+
+# The whole suite again under AddressSanitizer, LeakSanitizer and
+# UndefinedBehaviorSanitizer; songgen under valgrind's memcheck; and a short
+# fuzz run of the source extraction and of a whole generation.
+cmake --preset asan
+cmake --build --preset asan
+ctest --preset asan
+scripts/valgrind-songgen.sh
+scripts/fuzz.sh 45
+
 ctest --preset default
 # The Windows build compares its songgen.exe with the Linux build's songgen.
 cmake --preset windows

@@ -1,15 +1,30 @@
-// Creating the program's output files.
+// Creating the program's output files. An output file is written whole or
+// not at all: its bytes go to a temporary file in the same folder, which
+// replaces the file in one step when the writer closes it with every byte
+// written. Until then, and whenever anything fails, the earlier file keeps
+// its content.
 #ifndef RANDOMSONG_SHELL_OUTPUT_FILE_H
 #define RANDOMSONG_SHELL_OUTPUT_FILE_H
 
+#include "common/globals.h"
 #include "platform/winapi.h"
 
-constexpr unsigned kOutputPathSize = 260;
+// Appended to an output name for its temporary file.
+constexpr char kTempSuffix[] = ".new";
 
-// Creates name for writing, replacing a file of that name, and creates the
-// directories a backslash-separated name needs. When it cannot, shows the
-// "death" box and returns INVALID_HANDLE_VALUE, on which writes fail without
-// effect; the caller writes and closes the handle either way.
+// Opens a temporary file for writing name, creating the directories that a
+// backslash-separated name needs. When name exists but could not be
+// replaced (a directory, a read-only file, a file another program holds
+// open) or the temporary file cannot be made, shows the "death" box and
+// returns INVALID_HANDLE_VALUE, on which writes fail without effect. The
+// caller writes to the handle and hands it to CloseOutputFile either way.
 HANDLE OpenOutputFile(const char* name);
+
+// Closes a handle from OpenOutputFile. When written is true (every write
+// succeeded, with all its bytes), the file is flushed and replaces the file
+// it was opened for; otherwise, or when that fails, the temporary file is
+// removed and the "death" box shown, unless OpenOutputFile showed it already.
+// True when name now holds the new bytes.
+bool CloseOutputFile(HANDLE file, bool written);
 
 #endif  // RANDOMSONG_SHELL_OUTPUT_FILE_H

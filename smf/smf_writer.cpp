@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/globals.h"
+#include "shell/output_file.h"
 
 namespace {
 
@@ -52,7 +53,8 @@ void WriteSongFile(HANDLE file, std::uint8_t* trackBuffer, std::uint32_t eventBy
     g_headerBlock[kTrackLengthOffset + 2] = static_cast<std::uint8_t>(trackLength >> 8);
     g_headerBlock[kTrackLengthOffset + 3] = static_cast<std::uint8_t>(trackLength);
     DWORD written = 0;
-    WriteFile(file, g_headerBlock, kHeaderBlockSize, &written, nullptr);
-    WriteFile(file, trackBuffer, eventBytes, &written, nullptr);
-    CloseHandle(file);
+    bool ok = WriteFile(file, g_headerBlock, kHeaderBlockSize, &written, nullptr) &&
+              written == kHeaderBlockSize;
+    ok = ok && WriteFile(file, trackBuffer, eventBytes, &written, nullptr) && written == eventBytes;
+    CloseOutputFile(file, ok);
 }

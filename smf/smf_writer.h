@@ -31,8 +31,10 @@ std::uint32_t PutLyricEvent(std::uint8_t* dst, const std::uint8_t* text, std::ui
 std::uint32_t PutEndOfTrack(std::uint8_t* dst);
 
 // Appends the end of track after the eventBytes of trackBuffer, patches the
-// track length into g_headerBlock, writes the header and the events to file
-// and closes it. trackBuffer must have room for 3 more bytes.
+// track length into g_headerBlock, writes the header and the events to file,
+// a handle from OpenOutputFile, and closes it with CloseOutputFile, which
+// puts the file in place only when both writes were whole. trackBuffer must
+// have room for 3 more bytes.
 void WriteSongFile(HANDLE file, std::uint8_t* trackBuffer, std::uint32_t eventBytes);
 
 #endif  // RANDOMSONG_SMF_SMF_WRITER_H

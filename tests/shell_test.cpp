@@ -15,13 +15,14 @@ namespace fs = std::filesystem;
 
 class OutputFileTest : public ::testing::Test {
 protected:
-    // Creates name, writes bytes and closes it; true when it was created.
+    // Creates name, writes bytes and closes it; true when name now holds them.
     static bool WriteOutput(const char* name, const std::string& bytes) {
         HANDLE file = OpenOutputFile(name);
         DWORD written = 0;
-        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-        CloseHandle(file);
-        return file != INVALID_HANDLE_VALUE;
+        const bool whole =
+            WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+            written == bytes.size();
+        return CloseOutputFile(file, whole);
     }
     ScratchDir dir_;
 };

@@ -134,7 +134,8 @@ std::string RefusalReason() {
         if (g_sourceSize == INVALID_FILE_SIZE) return "source.txt is too large (over 4 GiB; at most 10000 bytes)";
         return "source.txt is too large: " + size + " bytes (at most 10000)";
     case kSourceShortRead:
-        return "source.txt could not be read whole (" + size + " bytes expected)";
+        return "source.txt could not be read whole, or changed while it was read (" + size +
+               " bytes expected)";
     case kSourceNoLineEnd:
         return "source.txt has no CR LF line ends (lines must end with CR LF)";
     case kSourceNoLineChange:

@@ -1,0 +1,125 @@
+#include "fault_kit.h"
+
+#include <dirent.h>
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "common/globals.h"
+#include "music/generate.h"
+#include "platform/headless_ui.h"
+#include "platform/winapi.h"
+#include "shell/resource.h"
+#include "tests/testkit.h"
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+std::function<void()> g_beforeRead;  // run by the next ReadFile, then dropped
+
+}  // namespace
+
+// The link wraps the system code's ReadFile (see CMakeLists.txt): its calls
+// come here, and the real one is reached under the __real_ name.
+BOOL WINAPI RealReadFile(HANDLE, LPVOID, DWORD, LPDWORD, LPOVERLAPPED) __asm__(
+    "__real__Z8ReadFilePvS_jPjP11OVERLAPPED_");
+BOOL WINAPI WrappedReadFile(HANDLE, LPVOID, DWORD, LPDWORD, LPOVERLAPPED) __asm__(
+    "__wrap__Z8ReadFilePvS_jPjP11OVERLAPPED_");
+
+BOOL WINAPI WrappedReadFile(HANDLE file, LPVOID buffer, DWORD size, LPDWORD done,
+                            LPOVERLAPPED overlapped) {
+    if (g_beforeRead) std::exchange(g_beforeRead, nullptr)();
+    return RealReadFile(file, buffer, size, done, overlapped);
+}
+
+void BeforeNextRead(std::function<void()> action) {
+    g_beforeRead = std::move(action);
+}
+
+int RunInChild(const std::function<int()>& body) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0) return -1;
+    // _exit: the child must not run the parent's exit handlers or tests.
+    if (child == 0) _exit(body());
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+int RunUnprivileged(const std::function<int()>& body) {
+    constexpr int kCannotDrop = 125;
+    const bool root = geteuid() == 0;
+    const int status = RunInChild([&] {
+        if (root && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+            return kCannotDrop;
+        }
+        return body();
+    });
+    return status == kCannotDrop ? -1 : status;
+}
+
+unsigned CountOpenHandles() {
+    DIR* fds = opendir("/proc/self/fd");
+    if (fds == nullptr) return 0;
+    unsigned count = 0;
+    while (const dirent* entry = readdir(fds)) count += entry->d_name[0] != '.';
+    closedir(fds);
+    return count - 1;  // the one that lists them
+}
+
+Outputs ReadOutputs() {
+    return {ReadBytes("tmp.txt"), ReadBytes("random.mid")};
+}
+
+Outputs PlantEarlierOutputs() {
+    const Outputs earlier = {"earlier lyrics\r\n" + std::string(3000, 'l'),
+                             "MThd earlier song" + std::string(5000, 's')};
+    WriteBytes("tmp.txt", earlier.lyrics);
+    WriteBytes("random.mid", earlier.song);
+    return earlier;
+}
+
+Boxes Press(unsigned tick) {
+    const unsigned deaths = HeadlessMessageBoxCount("death");
+    const unsigned all = HeadlessMessageBoxCount(nullptr);
+    GenerateSongFromTick(tick);
+    Boxes boxes;
+    boxes.deaths = HeadlessMessageBoxCount("death") - deaths;
+    boxes.sourceFailures = HeadlessMessageBoxCount(nullptr) - all - boxes.deaths;
+    return boxes;
+}
+
+int PackBoxes(const Boxes& boxes) {
+    return static_cast<int>(boxes.deaths + 8 * boxes.sourceFailures);
+}
+
+Boxes UnpackBoxes(int status) {
+    if (status < 0) return {99, 99};
+    return {static_cast<unsigned>(status % 8), static_cast<unsigned>(status / 8)};
+}
+
+std::string SongFileFault(const std::string& song) {
+    if (song.size() < kHeaderBlockSize + 3) return "shorter than a header and an end of track";
+    if (song.compare(0, 4, "MThd") != 0 || song.compare(14, 4, "MTrk") != 0) return "no chunks";
+    std::size_t length = 0;
+    for (std::size_t i = 18; i < 22; ++i) length = length << 8 | static_cast<std::uint8_t>(song[i]);
+    if (length != song.size() - 22) return "length field " + std::to_string(length);
+    if (song.compare(song.size() - 3, 3, "\xFF\x2F\x00", 3) != 0) return "no end of track";
+    return "";
+}
+
+std::string ShownText() {
+    char text[8192];
+    const int n = GetWindowTextA(GetDlgItem(g_dialog, IDC_RESULT), text, sizeof text);
+    return std::string(text, static_cast<std::size_t>(n));
+}
+
+std::string ExampleSource() {
+    return ReadBytes(SourcePath("examples/source.txt"));
+}

@@ -1,0 +1,61 @@
+// Helpers for tests that make things go wrong with real files: child
+// processes (under a write limit, or without root's right to ignore
+// permissions), a count of open handles, a change to the source between
+// its size and its read, and the outputs of an earlier press.
+#ifndef RANDOMSONG_TESTS_FAULT_FAULT_KIT_H
+#define RANDOMSONG_TESTS_FAULT_FAULT_KIT_H
+
+#include <functional>
+#include <string>
+
+// Runs body in a forked child and returns its exit status; -1 when the
+// child did not exit normally.
+int RunInChild(const std::function<int()>& body);
+
+// RunInChild in a child for which permissions count: the tests' own user,
+// or nobody when they run as root. -1 when no such child can be made.
+int RunUnprivileged(const std::function<int()>& body);
+
+// The descriptors this process holds open.
+unsigned CountOpenHandles();
+
+// Makes action run once, right before the next ReadFile that the system
+// code calls (the read of "source.txt" after its size was taken).
+void BeforeNextRead(std::function<void()> action);
+
+// The two output files of the current folder; an absent file reads as empty.
+struct Outputs {
+    std::string lyrics;  // "tmp.txt"
+    std::string song;    // "random.mid"
+};
+Outputs ReadOutputs();
+
+// Writes recognisable earlier outputs, which a failed press must leave be.
+Outputs PlantEarlierOutputs();
+
+// The boxes that one press showed.
+struct Boxes {
+    unsigned deaths;
+    unsigned sourceFailures;
+    bool operator==(const Boxes&) const = default;
+};
+
+// Presses "生成" once with the tick and counts the boxes it showed.
+Boxes Press(unsigned tick);
+
+// Press packed into an exit status, so that a child can report it.
+int PackBoxes(const Boxes& boxes);
+Boxes UnpackBoxes(int status);
+
+// A song file as the writer lays it out: header, tempo, events, end of track
+// and a length field that covers the track exactly. Empty when it is, else
+// what is wrong.
+std::string SongFileFault(const std::string& song);
+
+// The text in the dialog's result box.
+std::string ShownText();
+
+// The bundled example source.
+std::string ExampleSource();
+
+#endif  // RANDOMSONG_TESTS_FAULT_FAULT_KIT_H

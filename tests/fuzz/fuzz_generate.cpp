@@ -1,0 +1,116 @@
+// A whole press of "生成" on an arbitrary "source.txt", in a folder of its
+// own: the earlier outputs must survive a refused source byte for byte, and
+// an accepted one must give a complete song file and a lyric file equal to
+// the result box.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "common/globals.h"
+#include "fuzz_input.h"
+#include "music/generate.h"
+#include "music/key_scale.h"
+#include "platform/headless_ui.h"
+#include "shell/output_file.h"
+#include "shell/resource.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const char* name) {
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteSource(const FuzzInput& input) {
+    std::FILE* out = std::fopen("source.txt", "wb");
+    FUZZ_CHECK(out != nullptr);
+    if (input.sourceSize > 0) std::fwrite(input.source, 1, input.sourceSize, out);
+    std::fclose(out);
+}
+
+std::string ResultText() {
+    static char text[8192];
+    const int n = GetWindowTextA(GetDlgItem(g_dialog, IDC_RESULT), text, sizeof text);
+    return std::string(text, static_cast<std::size_t>(n));
+}
+
+std::uint32_t BigEndian32(const std::string& bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
+    return value;
+}
+
+// A song file as the writer lays it out: header, tempo, events, end of
+// track, and a length field that covers exactly the track.
+void CheckSongFile(const std::string& song) {
+    FUZZ_CHECK(song.size() >= kHeaderBlockSize + 3);
+    FUZZ_CHECK(song.compare(0, 4, "MThd") == 0 && song.compare(14, 4, "MTrk") == 0);
+    FUZZ_CHECK(BigEndian32(song, 18) == song.size() - 22);
+    FUZZ_CHECK(song.compare(song.size() - 3, 3, "\xFF\x2F\x00", 3) == 0);
+}
+
+void CheckNoTemporaryFiles() {
+    FUZZ_CHECK(!fs::exists(std::string("tmp.txt") + kTempSuffix));
+    FUZZ_CHECK(!fs::exists(std::string("random.mid") + kTempSuffix));
+}
+
+std::string g_folder;  // the run's working folder, removed at exit
+
+void RemoveFolder() {
+    std::error_code ignored;
+    fs::remove_all(g_folder, ignored);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // A folder in memory where there is one: every press writes and renames.
+    const char* base = fs::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+    g_folder = std::string(base) + "/randomsong-fuzz-XXXXXX";
+    if (mkdtemp(g_folder.data()) == nullptr || chdir(g_folder.c_str()) != 0) std::abort();
+    std::atexit(RemoveFolder);
+    g_dialog = HeadlessCreateDialog();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzInput input;
+    if (!SplitFuzzInput(data, size, &input)) return 0;
+    WriteSource(input);
+    const std::string lyricsBefore = Slurp("tmp.txt");
+    const std::string songBefore = Slurp("random.mid");
+    const std::string shownBefore = ResultText();
+    // Also keeps libFuzzer's leak check quiet: the record of the last box is
+    // freed as this press records its own.
+    HeadlessForgetMessageBoxes();
+
+    g_keyState.keyIndex = static_cast<std::int8_t>(input.key);
+    BuildScale(g_keyState.keyIndex, 5);
+    GenerateSongFromTick(input.seed);
+
+    CheckNoTemporaryFiles();
+    FUZZ_CHECK(!g_generating);
+    FUZZ_CHECK(HeadlessMessageBoxCount("death") == 0);
+    if (g_sourceRefusal != kSourceUsable) {
+        FUZZ_CHECK(HeadlessMessageBoxCount(nullptr) == 1);
+        FUZZ_CHECK(std::strcmp(HeadlessLastCaption(), kSourceFailureCaption) == 0);
+        FUZZ_CHECK(Slurp("tmp.txt") == lyricsBefore);
+        FUZZ_CHECK(Slurp("random.mid") == songBefore);
+        FUZZ_CHECK(ResultText() == shownBefore);
+        return 0;
+    }
+    FUZZ_CHECK(HeadlessMessageBoxCount(nullptr) == 0);
+    CheckSongFile(Slurp("random.mid"));
+    const std::string lyrics = Slurp("tmp.txt");
+    FUZZ_CHECK(lyrics.size() >= 256u * 2u + 18u);
+    if (std::memchr(input.source, 0, input.sourceSize) == nullptr) FUZZ_CHECK(ResultText() == lyrics);
+    return 0;
+}
