@@ -3,10 +3,12 @@
 Run under `xvfb-run -a dbus-run-session --`, so that the program and the
 accessibility bus share a display:
 
-    dialog_test.py --program build/shell/randomsong --artifacts build/artifacts [Test.name]
+    dialog_test.py --program build/shell/randomsong --artifacts build/artifacts \
+        [--build-dir build] [Test.name]
 """
 
 import argparse
+import configparser
 import os
 import re
 import subprocess
@@ -22,6 +24,7 @@ from desktop import (CAPTION, DEFAULT_CAPTION, GENERATE, KEY_DOWN, KEY_NAME, KEY
 
 PROGRAM = None
 ARTIFACTS = None
+BUILD_DIR = None
 SHELL_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "shell")
 
 SCALE_C = [57, 60, 62, 64, 67, 69, 72, 74]
@@ -266,14 +269,46 @@ class LayoutTest(DialogTestCase):
         self.assert_closes_with_zero()
 
 
+class InstallTest(DialogTestCase):
+    def test_installed_menu_entry_starts_the_installed_program(self):
+        if BUILD_DIR is None:
+            self.skipTest("no --build-dir given")
+        prefix = tempfile.mkdtemp(prefix="randomsong-prefix-")
+        subprocess.run(["cmake", "--install", BUILD_DIR, "--prefix", prefix], check=True,
+                       capture_output=True)
+        icons = ["share/icons/hicolor/%dx%d/apps/randomsong.png" % (n, n) for n in (16, 32, 48, 256)]
+        for path in ["bin/randomsong", "bin/songgen", "share/applications/randomsong.desktop",
+                     "share/icons/hicolor/scalable/apps/randomsong.svg"] + icons:
+            with self.subTest(path=path):
+                self.assertTrue(os.path.isfile(os.path.join(prefix, path)))
+
+        entry = configparser.ConfigParser(interpolation=None)
+        entry.optionxform = str
+        entry.read(os.path.join(prefix, "share/applications/randomsong.desktop"), encoding="utf-8")
+        desktop_entry = entry["Desktop Entry"]
+        self.assertEqual((desktop_entry["Type"], desktop_entry["Name"], desktop_entry["Exec"],
+                          desktop_entry["Icon"]), ("Application", CAPTION, "randomsong", "randomsong"))
+
+        write_source(self.folder)
+        self.program = RunningProgram(os.path.join(prefix, "bin", desktop_entry["Exec"]),
+                                      self.folder)
+        self.program.click(GENERATE)
+        wait_for("the lyrics in the result box", lambda: self.program.text(RESULT) != "結果出力")
+        self.assert_song(SCALE_C)
+        self.program.keys("Escape")
+        self.assert_closes_with_zero()
+
+
 def main():
-    global PROGRAM, ARTIFACTS
+    global PROGRAM, ARTIFACTS, BUILD_DIR
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--artifacts", required=True)
+    parser.add_argument("--build-dir")
     options, rest = parser.parse_known_args()
     PROGRAM = os.path.abspath(options.program)
     ARTIFACTS = os.path.abspath(options.artifacts)
+    BUILD_DIR = options.build_dir and os.path.abspath(options.build_dir)
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 
