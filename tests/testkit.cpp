@@ -6,6 +6,7 @@
 #include <iterator>
 #include <random>
 
+#include "common/records.h"
 #include "platform/text_codec.h"
 
 ScratchDir::ScratchDir() : previous_(std::filesystem::current_path()) {
@@ -23,6 +24,10 @@ ScratchDir::~ScratchDir() {
     std::filesystem::remove_all(path_, ignored);
 }
 
+std::filesystem::path SourcePath(const std::string& relative) {
+    return std::filesystem::path(RANDOMSONG_SOURCE_DIR) / relative;
+}
+
 std::string ReadBytes(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -37,4 +42,22 @@ std::string Sjis(const std::string& utf8) {
     std::string bytes = Utf8ToCp932(utf8);
     EXPECT_FALSE(bytes.empty() && !utf8.empty()) << "no CP932 for: " << utf8;
     return bytes;
+}
+
+std::vector<std::uint8_t> MakeWorkBuffer(const std::vector<int>& phraseEnds) {
+    std::vector<std::uint8_t> work(kWorkBufferSize, 0);
+    SyllableRecord* rec = RecordsOf(work.data());
+    for (unsigned i = 0; i < kRecordCount; ++i) {
+        rec[i].length = 2;
+        rec[i].text[0] = 0x82;
+        rec[i].text[1] = 0xA0;
+    }
+    for (int s : phraseEnds) rec[s].phraseEnd = 1;
+    return work;
+}
+
+std::string ControlText(HWND dialog, int id) {
+    char text[8192] = "";
+    GetWindowTextA(GetDlgItem(dialog, id), text, sizeof text);
+    return text;
 }

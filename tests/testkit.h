@@ -4,7 +4,11 @@
 #define RANDOMSONG_TESTS_TESTKIT_H
 
 #include <filesystem>
+#include <cstdint>
 #include <string>
+#include <vector>
+
+#include "platform/winapi.h"
 
 // Makes a new empty folder and enters it; leaves and removes it at the end.
 class ScratchDir {
@@ -20,8 +24,18 @@ private:
     std::filesystem::path path_;
 };
 
+// A path inside the project's source tree.
+std::filesystem::path SourcePath(const std::string& relative);
+
 std::string ReadBytes(const std::filesystem::path& file);
 void WriteBytes(const std::filesystem::path& file, const std::string& bytes);
+
+// A work buffer whose 1000 records are all あ, with phrase ends after the
+// given syllables.
+std::vector<std::uint8_t> MakeWorkBuffer(const std::vector<int>& phraseEnds);
+
+// The text a control of dialog shows.
+std::string ControlText(HWND dialog, int id);
 
 // CP932 bytes of UTF-8 text; the test fails if some character has none.
 std::string Sjis(const std::string& utf8);

@@ -1,0 +1,166 @@
+"""Random lyric sources of many shapes, for the comparisons with the model.
+
+Every maker takes a random.Random and returns the bytes of a "source.txt",
+or None for a source that is missing from the folder.
+"""
+
+import random
+
+from songmodel import SMALL_KANA
+
+CRLF = b"\r\n"
+SMALL = sorted(SMALL_KANA)
+HIRAGANA = [bytes([0x82, b]) for b in range(0x9F, 0xF2)]
+KATAKANA = [bytes([0x83, b]) for b in range(0x40, 0x97) if b != 0x7F]
+SOKUON = [bytes.fromhex("82C1"), bytes.fromhex("8362"), bytes.fromhex("82EC")]
+
+
+def kana(rng):
+    """One two-byte kana; small ones often, so that 4-byte syllables occur."""
+    roll = rng.random()
+    if roll < 0.2:
+        return rng.choice(SMALL)
+    if roll < 0.25:
+        return rng.choice(SOKUON)
+    return rng.choice(HIRAGANA if roll < 0.75 else KATAKANA)
+
+
+def line(rng, chars):
+    return b"".join(kana(rng) for _ in range(chars))
+
+
+def lines(rng, count, longest, empty=0.0):
+    """count lines of 1..longest kana (or empty with probability empty)."""
+    return [b"" if rng.random() < empty else line(rng, rng.randint(1, longest))
+            for _ in range(count)]
+
+
+def joined(parts, end=CRLF):
+    return b"".join(part + end for part in parts)
+
+
+def fit(rng, source, size):
+    """source cut or padded with kana lines to exactly size bytes."""
+    while len(source) < size:
+        source += line(rng, rng.randint(1, 8)) + CRLF
+    return source[:size]
+
+
+def few_lines(rng):
+    return joined(lines(rng, rng.randint(2, 6), 12))
+
+
+def many_lines(rng):
+    return joined(lines(rng, rng.randint(20, 400), 20))
+
+
+def empty_lines(rng):
+    return joined(lines(rng, rng.randint(2, 40), 10, empty=rng.uniform(0.2, 0.8)))
+
+
+def one_text_line(rng):
+    """A single line with text among empty ones: slow, repeated line changes."""
+    parts = [b""] * rng.randint(1, 12)
+    parts.insert(rng.randrange(len(parts) + 1), line(rng, rng.randint(1, 6)))
+    return joined(parts)
+
+
+def near_smallest(rng):
+    return fit(rng, joined(lines(rng, 3, 2)), rng.randint(9, 12))
+
+
+def near_largest(rng):
+    return fit(rng, joined(lines(rng, 300, 20)), rng.randint(9998, 10001))
+
+
+def no_final_line_end(rng):
+    return joined(lines(rng, rng.randint(2, 30), 15))[:-2] + line(rng, rng.randint(0, 5))
+
+
+def odd_bytes(rng):
+    """Lines holding single-byte characters, so the walk runs out of step."""
+    parts = lines(rng, rng.randint(2, 30), 12)
+    for i in rng.sample(range(len(parts)), rng.randint(1, len(parts))):
+        cut = rng.randrange(0, len(parts[i]) + 1, 2)
+        parts[i] = parts[i][:cut] + bytes(rng.choice(b"abc /0") for _ in range(
+            rng.randint(1, 3))) + parts[i][cut:]
+    return joined(parts)
+
+
+def ends_in_character(rng):
+    return joined(lines(rng, rng.randint(2, 20), 10))[:-2] + line(rng, rng.randint(1, 4))[:-1]
+
+
+def over_999_line_ends(rng):
+    return joined(lines(rng, rng.randint(999, 1600), 2, empty=rng.uniform(0, 0.5)))
+
+
+def single_long_line(rng):
+    """One line: long enough for 1000 syllables, or too short and refused."""
+    source = line(rng, rng.randint(500, 4990)) + CRLF
+    return source if rng.random() < 0.8 else source[:-1] + line(rng, 3)
+
+
+def all_empty(rng):
+    return CRLF * rng.randint(5, 2000)
+
+
+def one_line_end_only(rng):
+    return line(rng, rng.randint(4, 30)) + CRLF + line(rng, rng.randint(0, 30))
+
+
+def no_cr(rng):
+    return joined(lines(rng, rng.randint(1, 20), 10), end=rng.choice([b"", b"\n"]))
+
+
+def cr_only(rng):
+    return joined(lines(rng, rng.randint(2, 30), 10), end=b"\r")
+
+
+def noise(rng):
+    """Any bytes, CR and NUL common: the walk must still stay in the file."""
+    pool = list(range(256)) + [0x0D] * 20 + [0x00] * 10 + [0x0A] * 10
+    return bytes(rng.choice(pool) for _ in range(rng.randint(10, 3000)))
+
+
+def missing(rng):
+    return None
+
+
+SHAPES = {f.__name__: f for f in (
+    few_lines, many_lines, empty_lines, one_text_line, near_smallest,
+    near_largest, no_final_line_end, odd_bytes, ends_in_character,
+    over_999_line_ends, single_long_line, all_empty, one_line_end_only,
+    no_cr, cr_only, noise, missing)}
+
+
+def kana_text(text):
+    return text.encode("cp932")
+
+
+def one_line_among(count, text, at=0):
+    parts = [b""] * count
+    parts[at] = kana_text(text)
+    return joined(parts)
+
+
+# (name, source, tick, key) of fixed sources at the edges of the walk
+EDGES = [
+    ("ten bytes, two lines", kana_text("あい\r\nう\r\n"), 5, 0),
+    ("nine bytes", kana_text("あい\r\nう\r\n")[:9], 5, 0),
+    ("10001 bytes", fit(random.Random(1), b"", 10001), 5, 0),
+    ("CR bytes only", b"\r" * 12, 5, 0),
+    ("five empty lines", CRLF * 5, 5, 0),
+    ("one CR", kana_text("あいうえおかきくけこ\r\n"), 5, 0),
+    ("LF line ends", kana_text("あいう\nかきく\n"), 5, 0),
+    ("small kana at the very end", kana_text("あい\r\nきゃ\r\nきゃ"), 77, 3),
+    ("lead byte at the end", kana_text("あい\r\nきゃ\r\nか")[:-1], 77, 3),
+    ("CR as the last byte", kana_text("あい\r\nかき\r\nさし\r"), 9, 2),
+    ("odd line before the last", kana_text("あい\r\nかき\r\nさしa\r\nた"), 9, 2),
+    ("NUL inside syllables", b"\x82\x00\x82\xa0\r\n\x00\x82\x82\xe1\r\n", 3, 1),
+    ("999 CR", one_line_among(999, "あいう", 998), 12, 5),
+    ("1000 CR, last line never drawn", one_line_among(1000, "あいう", 999) + b"xx", 12, 5),
+    ("first line drawn empty", kana_text("\r\nあい\r\nかき\r\n"), 2, 0),
+    # over 2^20 draws in all, yet far fewer for each syllable's line change
+    ("one syllable among 999 lines", one_line_among(999, "あ"), 131, 0),
+]

@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/globals.h"
+#include "common/random.h"
+#include "common/records.h"
+#include "music/generate.h"
+#include "music/key_scale.h"
+#include "music/melody.h"
+#include "platform/headless_ui.h"
+#include "shell/resource.h"
+#include "testkit.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+struct Note {
+    int pitch;
+    std::string lyric;  // CP932 bytes
+    int rest;           // ticks after the note ends
+};
+
+// Reads one variable-length delta at *p, bounded by end.
+int ReadDelta(const std::uint8_t** p, const std::uint8_t* end) {
+    int value = 0;
+    while (*p < end) {
+        const std::uint8_t byte = *(*p)++;
+        value = (value << 7) | (byte & 0x7F);
+        if ((byte & 0x80) == 0) break;
+    }
+    return value;
+}
+
+// The notes of a track laid out as note-on, lyric, note-off, each followed
+// by its delta; stops at anything else.
+std::vector<Note> ReadNotes(const std::uint8_t* p, const std::uint8_t* end) {
+    std::vector<Note> notes;
+    while (end - p >= 12 && p[0] == 0x91 && p[2] == 127) {
+        Note note;
+        note.pitch = p[1];
+        p += 3;
+        EXPECT_EQ(ReadDelta(&p, end), 0);
+        EXPECT_EQ(p[0], 0xFF);
+        EXPECT_EQ(p[1], 0x05);
+        const int length = p[2];
+        note.lyric.assign(reinterpret_cast<const char*>(p + 3), static_cast<std::size_t>(length));
+        p += 3 + length;
+        EXPECT_EQ(ReadDelta(&p, end), 60);
+        EXPECT_EQ(p[0], 0x91);
+        EXPECT_EQ(p[1], note.pitch);
+        EXPECT_EQ(p[2], 0);
+        p += 3;
+        note.rest = ReadDelta(&p, end);
+        notes.push_back(note);
+    }
+    return notes;
+}
+
+std::vector<Note> ReadSongNotes(const std::string& file) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.data());
+    return ReadNotes(bytes + 30, bytes + file.size());
+}
+
+// The key and its labels, shown in a dialog that keeps its texts.
+class KeyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_dialog = HeadlessCreateDialog();
+        g_keyState.keyIndex = 0;
+        BuildScale(0, 5);
+        ShowKeyName();
+    }
+    void TearDown() override {
+        HeadlessDestroyDialog(g_dialog);
+        g_dialog = nullptr;
+    }
+};
+
+}  // namespace
+
+TEST_F(KeyTest, ScalesOfAllKeys) {
+    struct Case {
+        const char* name;
+        const char* notes;
+        int highestIndex;
+    };
+    const Case cases[] = {
+        {"Ｃ", "57 60 62 64 67 69 72 74 ", 7},   {"Ｄ♭", "58 61 63 65 68 70 73 75 ", 7},
+        {"Ｄ", "57 59 62 64 66 69 71 74 ", 7},   {"Ｅ♭", "58 60 63 65 67 70 72 75 ", 7},
+        {"Ｅ", "59 61 64 66 68 71 73 ", 6},      {"Ｆ", "57 60 62 65 67 69 72 74 ", 7},
+        {"Ｆ♯", "58 61 63 66 68 70 73 75 ", 7},  {"Ｇ", "57 59 62 64 67 69 71 74 ", 7},
+        {"Ａ♭", "58 60 63 65 68 70 72 75 ", 7},  {"Ａ", "57 59 61 64 66 69 71 73 ", 7},
+        {"Ｂ♭", "58 60 62 65 67 70 72 74 ", 7},  {"Ｂ", "59 61 63 66 68 71 73 75 ", 7},
+    };
+    for (int k = 0; k < 12; ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(c.name);
+        g_keyState.keyIndex = static_cast<std::int8_t>(k);
+        BuildScale(g_keyState.keyIndex, 5);
+        ShowKeyName();
+        EXPECT_EQ(ControlText(g_dialog, IDC_KEY_NAME), Sjis(c.name));
+        EXPECT_EQ(ControlText(g_dialog, IDC_SCALE_NOTES), c.notes);
+        ASSERT_EQ(g_keyState.highestIndex, c.highestIndex);
+        std::string notes;
+        for (int d = 0; d <= g_keyState.highestIndex; ++d) {
+            notes += std::to_string(g_keyState.scaleNotes[d]) + " ";
+        }
+        EXPECT_EQ(notes, c.notes);
+    }
+}
+
+TEST_F(KeyTest, StepsWrapAroundTheTwelveKeys) {
+    StepKeyDown();
+    EXPECT_EQ(ControlText(g_dialog, IDC_KEY_NAME), Sjis("Ｂ"));
+    EXPECT_EQ(ControlText(g_dialog, IDC_SCALE_NOTES), "59 61 63 66 68 71 73 75 ");
+    StepKeyUp();
+    EXPECT_EQ(ControlText(g_dialog, IDC_KEY_NAME), Sjis("Ｃ"));
+    for (int i = 0; i < 12; ++i) StepKeyUp();
+    EXPECT_EQ(g_keyState.keyIndex, 0);
+    for (int i = 0; i < 12; ++i) StepKeyDown();
+    EXPECT_EQ(g_keyState.keyIndex, 0);
+    EXPECT_EQ(ControlText(g_dialog, IDC_SCALE_NOTES), "57 60 62 64 67 69 72 74 ");
+}
+
+TEST_F(KeyTest, LabelsAreLeftAloneWithoutADialog) {
+    HeadlessDestroyDialog(g_dialog);
+    g_dialog = nullptr;
+    StepKeyUp();  // must not crash, and still changes the key
+    EXPECT_EQ(g_keyState.keyIndex, 1);
+    EXPECT_EQ(g_keyState.scaleNotes[0], 58);
+}
+
+TEST(MelodyTest, RestsAlignPhrasesToBarLines) {
+    struct Case {
+        const char* name;
+        std::vector<int> phraseEnds;
+        std::vector<std::pair<int, int>> rests;  // note index, rest after it
+    };
+    const std::vector<Case> cases = {
+        {"no phrase ends", {}, {{0, 0}, {7, 0}, {8, 0}, {255, 0}}},
+        {"three-syllable phrases", {2, 5, 8, 11}, {{2, 300}, {5, 300}, {8, 780}, {11, 300}, {3, 0}}},
+        {"phrase ending on the bar line", {7, 15, 23}, {{7, 0}, {15, 0}, {23, 480}}},
+        {"ninth note starts the next bar", {8}, {{8, 420}}},
+        {"one-syllable phrases", {0, 1, 2, 3}, {{0, 420}, {1, 420}, {2, 900}, {3, 420}}},
+    };
+    g_keyState.keyIndex = 0;
+    BuildScale(0, 5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> work = MakeWorkBuffer(c.phraseEnds);
+        std::vector<std::uint8_t> track(kTrackBufferSize, 0);
+        SeedRandom(7);
+        const std::uint32_t total = ComposeMelody(work.data(), track.data());
+        const std::vector<Note> notes = ReadNotes(track.data(), track.data() + total);
+        ASSERT_EQ(notes.size(), 256u);
+        for (auto [index, rest] : c.rests) EXPECT_EQ(notes[index].rest, rest) << "note " << index;
+    }
+}
+
+TEST(MelodyTest, PitchesWalkTheScaleOneStepAtATime) {
+    std::vector<std::uint8_t> work = MakeWorkBuffer({3, 9, 10, 40});
+    for (int k = 0; k < 12; ++k) {
+        SCOPED_TRACE(k);
+        g_keyState.keyIndex = static_cast<std::int8_t>(k);
+        BuildScale(g_keyState.keyIndex, 5);
+        const std::vector<std::uint8_t> scale(g_keyState.scaleNotes,
+                                              g_keyState.scaleNotes + g_keyState.highestIndex + 1);
+        for (std::uint32_t seed : {0u, 1u, 4242u, 0xFFFFFFFFu}) {
+            std::vector<std::uint8_t> track(kTrackBufferSize, 0);
+            SeedRandom(seed);
+            const std::uint32_t total = ComposeMelody(work.data(), track.data());
+            const std::vector<Note> notes = ReadNotes(track.data(), track.data() + total);
+            ASSERT_EQ(notes.size(), 256u);
+            EXPECT_EQ(notes[0].pitch, scale[2]);
+            std::ptrdiff_t previous = -1;
+            for (const Note& note : notes) {
+                const auto at = std::find(scale.begin(), scale.end(), note.pitch);
+                ASSERT_NE(at, scale.end()) << note.pitch;
+                if (previous >= 0) {
+                    EXPECT_EQ(std::abs((at - scale.begin()) - previous), 1);
+                }
+                previous = at - scale.begin();
+                EXPECT_EQ(note.lyric, "\x82\xA0");
+            }
+        }
+    }
+}
+
+// A generation in a folder of its own with a dialog that keeps its texts.
+class GenerateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_dialog = HeadlessCreateDialog();
+        g_keyState.keyIndex = 0;
+        BuildScale(0, 5);
+        SetWindowTextA(GetDlgItem(g_dialog, IDC_RESULT), "\x8C\x8B\x89\xCA\x8F\x6F\x97\xCD");
+    }
+    void TearDown() override {
+        HeadlessDestroyDialog(g_dialog);
+        g_dialog = nullptr;
+    }
+    static std::string Fixture(const char* name) {
+        return ReadBytes(SourcePath("tests/fixtures") / name);
+    }
+    ScratchDir dir_;
+};
+
+TEST_F(GenerateTest, WorkedExampleInC) {
+    WriteBytes("source.txt", Fixture("example-source.txt"));
+    GenerateSongFromTick(1000);
+
+    const std::string lyrics = ReadBytes("tmp.txt");
+    const std::string song = ReadBytes("random.mid");
+    EXPECT_EQ(lyrics, Fixture("example-c-1000.txt"));
+    EXPECT_EQ(song, Fixture("example-c-1000.mid"));
+    EXPECT_EQ(ControlText(g_dialog, IDC_RESULT), lyrics);
+
+    EXPECT_EQ(lyrics.substr(0, lyrics.find("\r\n")),
+              Sjis("きょうは/きょうは/はれ/さくら/きょうは/さくら/きょうは/はれ/さくら/は"));
+    const std::vector<Note> notes = ReadSongNotes(song);
+    ASSERT_EQ(notes.size(), 256u);
+    const Note first[] = {{62, "きょ", 0}, {64, "う", 0},  {62, "は", 300}, {60, "きょ", 0},
+                          {57, "う", 0},   {60, "は", 300}, {62, "は", 0},  {64, "れ", 840},
+                          {67, "さ", 0},   {69, "く", 0},   {67, "ら", 300}};
+    for (std::size_t i = 0; i < std::size(first); ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_EQ(notes[i].pitch, first[i].pitch);
+        EXPECT_EQ(notes[i].lyric, Sjis(first[i].lyric));
+        EXPECT_EQ(notes[i].rest, first[i].rest);
+    }
+    EXPECT_EQ(song.substr(18, 4), std::string("\x00\x00\x0E\xAC", 4));
+    EXPECT_EQ(song.substr(30, 20),
+              std::string("\x91\x3E\x7F\x00\xFF\x05\x04\x82\xAB\x82\xE5\x3C\x91\x3E\x00\x00"
+                          "\x91\x40\x7F\x00", 20));
+    EXPECT_EQ(song.substr(song.size() - 3), "\xFF\x2F\x00"s);
+}
+
+TEST_F(GenerateTest, SameTickGivesTheSameSong) {
+    WriteBytes("source.txt", ReadBytes(SourcePath("examples/source.txt")));
+    GenerateSongFromTick(123456);
+    const std::string lyrics = ReadBytes("tmp.txt");
+    const std::string song = ReadBytes("random.mid");
+    GenerateSongFromTick(123457);
+    EXPECT_NE(ReadBytes("random.mid"), song);
+    GenerateSongFromTick(123456);
+    EXPECT_EQ(ReadBytes("tmp.txt"), lyrics);
+    EXPECT_EQ(ReadBytes("random.mid"), song);
+    EXPECT_EQ(ControlText(g_dialog, IDC_RESULT), lyrics);
+}
+
+TEST_F(GenerateTest, MissingSourceShowsTheBoxAndTouchesNothing) {
+    WriteBytes("tmp.txt", "earlier lyrics");
+    WriteBytes("random.mid", "earlier song");
+    const unsigned boxes = HeadlessMessageBoxCount(nullptr);
+    GenerateSong();
+    EXPECT_EQ(HeadlessMessageBoxCount(nullptr), boxes + 1);
+    EXPECT_STREQ(HeadlessLastCaption(), kSourceFailureCaption);
+    EXPECT_EQ(ReadBytes("tmp.txt"), "earlier lyrics");
+    EXPECT_EQ(ReadBytes("random.mid"), "earlier song");
+    EXPECT_EQ(ControlText(g_dialog, IDC_RESULT), Sjis("結果出力"));
+}

@@ -1,0 +1,126 @@
+// The file and time calls as the system relies on them. These run against
+// whichever implementation the build links: ours over POSIX, or Windows'.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "platform/winapi.h"
+#include "testkit.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+HANDLE OpenForReading(const char* name) {
+    return CreateFileA(name, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+}
+
+HANDLE CreateForWriting(const char* name) {
+    return CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+}
+
+}  // namespace
+
+class FileCallsTest : public ::testing::Test {
+protected:
+    ScratchDir dir_;
+};
+
+TEST_F(FileCallsTest, CreateAlwaysReplacesAndSaysWhetherTheFileExisted) {
+    HANDLE file = CreateForWriting("out.bin");
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+    DWORD written = 0;
+    EXPECT_TRUE(WriteFile(file, "0123456789", 10, &written, nullptr));
+    EXPECT_EQ(written, 10u);
+    EXPECT_TRUE(CloseHandle(file));
+
+    file = CreateForWriting("out.bin");
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    EXPECT_TRUE(WriteFile(file, "ab", 2, &written, nullptr));
+    CloseHandle(file);
+    EXPECT_EQ(ReadBytes("out.bin"), "ab");
+}
+
+TEST_F(FileCallsTest, ReadsWholeFilesAndTellsTheirSize) {
+    WriteBytes("in.txt", std::string(1234, 'z'));
+    HANDLE file = OpenForReading("in.txt");
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD high = 7;
+    EXPECT_EQ(GetFileSize(file, &high), 1234u);
+    EXPECT_EQ(high, 0u);
+    char buffer[2000] = {};
+    DWORD read = 0;
+    EXPECT_TRUE(ReadFile(file, buffer, sizeof buffer, &read, nullptr));
+    EXPECT_EQ(read, 1234u);  // a short read at the end of the file still succeeds
+    EXPECT_TRUE(CloseHandle(file));
+}
+
+TEST_F(FileCallsTest, RefusalsOfOpening) {
+    fs::create_directory("folder");
+    WriteBytes("held.txt", "someone else's");
+    HANDLE holder = OpenForReading("held.txt");
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    struct Case {
+        const char* name;
+        HANDLE (*open)(const char*);
+        DWORD error;
+    };
+    const Case cases[] = {
+        {"missing.txt", OpenForReading, ERROR_FILE_NOT_FOUND},
+        {"nowhere\\missing.txt", CreateForWriting, ERROR_PATH_NOT_FOUND},
+        {"folder", OpenForReading, ERROR_ACCESS_DENIED},
+        {"folder", CreateForWriting, ERROR_ACCESS_DENIED},
+        {"held.txt", OpenForReading, ERROR_SHARING_VIOLATION},
+        {"held.txt", CreateForWriting, ERROR_SHARING_VIOLATION},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.open(c.name), INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), c.error);
+    }
+    CloseHandle(holder);
+    EXPECT_EQ(ReadBytes("held.txt"), "someone else's");  // the refused creation truncated nothing
+}
+
+TEST_F(FileCallsTest, InvalidHandleFailsWithoutEffect) {
+    DWORD done = 99;
+    char buffer[4] = {};
+    EXPECT_FALSE(WriteFile(INVALID_HANDLE_VALUE, "x", 1, &done, nullptr));
+    EXPECT_EQ(done, 0u);
+    EXPECT_FALSE(ReadFile(INVALID_HANDLE_VALUE, buffer, 4, &done, nullptr));
+    EXPECT_EQ(GetFileSize(INVALID_HANDLE_VALUE, nullptr), INVALID_FILE_SIZE);
+    EXPECT_FALSE(CloseHandle(INVALID_HANDLE_VALUE));
+}
+
+TEST_F(FileCallsTest, DirectoriesWithBackslashes) {
+    EXPECT_TRUE(CreateDirectoryA("one", nullptr));
+    EXPECT_FALSE(CreateDirectoryA("one", nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    EXPECT_FALSE(CreateDirectoryA("two\\three", nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+    EXPECT_TRUE(CreateDirectoryA("one\\three", nullptr));
+    EXPECT_TRUE(fs::is_directory(fs::path("one") / "three"));
+}
+
+TEST(TimeAndFormatTest, TickCountAdvancesInMilliseconds) {
+    const DWORD first = GetTickCount();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    const DWORD elapsed = GetTickCount() - first;  // unsigned, so a wrap in between is harmless
+    EXPECT_GE(elapsed, 20u);
+    EXPECT_LT(elapsed, 60000u);
+}
+
+TEST(TimeAndFormatTest, DecimalFormatting) {
+    char out[64];
+    EXPECT_EQ(wsprintfA(out, "%d ", 57), 3);
+    EXPECT_STREQ(out, "57 ");
+    EXPECT_EQ(wsprintfA(out, "%d%s", -5, "x"), 3);
+    EXPECT_STREQ(out, "-5x");
+}
