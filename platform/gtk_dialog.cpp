@@ -80,9 +80,11 @@ gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
 // A dialog frame: moved and closed, never resized, minimized or maximized.
 void OnRealize(GtkWidget* window, gpointer) {
     GdkWindow* gdkWindow = gtk_widget_get_window(window);
-    gdk_window_set_functions(gdkWindow, static_cast<GdkWMFunction>(GDK_FUNC_MOVE | GDK_FUNC_CLOSE));
-    gdk_window_set_decorations(
-        gdkWindow, static_cast<GdkWMDecoration>(GDK_DECOR_BORDER | GDK_DECOR_TITLE | GDK_DECOR_MENU));
+    const auto functions = static_cast<GdkWMFunction>(GDK_FUNC_MOVE | GDK_FUNC_CLOSE);
+    const auto decorations =
+        static_cast<GdkWMDecoration>(GDK_DECOR_BORDER | GDK_DECOR_TITLE | GDK_DECOR_MENU);
+    gdk_window_set_functions(gdkWindow, functions);
+    gdk_window_set_decorations(gdkWindow, decorations);
 }
 
 void DestroyDialogWindow(GtkDialogWindow* dialog) {
@@ -99,7 +101,8 @@ void PlaceWindow(GtkDialogWindow* dialog, const DialogTemplate& form, DialogBase
     if ((form.style & DS_CENTER) != 0) {
         gtk_window_set_position(window, GTK_WIN_POS_CENTER);
     } else {
-        gtk_window_move(window, DialogUnitsToPixelsX(form.x, base), DialogUnitsToPixelsY(form.y, base));
+        gtk_window_move(window, DialogUnitsToPixelsX(form.x, base),
+                        DialogUnitsToPixelsY(form.y, base));
     }
 }
 
@@ -113,10 +116,12 @@ GtkDialogWindow* CreateDialogWindow(const DialogTemplate& form, DLGPROC procedur
     GtkWindow* window = GTK_WINDOW(dialog->window);
 
     const std::string families = SubstituteFontFamilies(form.fontName);
-    const int pixelSize = FontPixelSize(form.fontSize, gdk_screen_get_resolution(gtk_window_get_screen(window)));
+    const double dpi = gdk_screen_get_resolution(gtk_window_get_screen(window));
+    const int pixelSize = FontPixelSize(form.fontSize, dpi);
     const std::string name = "randomsong-dialog-" + std::to_string(++g_dialogSerial);
     dialog->css = ApplyDialogStyle(dialog->window, name, families, pixelSize);
-    const DialogBaseUnits base = MeasureBaseUnits(gtk_widget_get_pango_context(dialog->window), families, pixelSize);
+    const DialogBaseUnits base =
+        MeasureBaseUnits(gtk_widget_get_pango_context(dialog->window), families, pixelSize);
 
     dialog->caption = Utf8ToCp932(form.caption);
     gtk_window_set_title(window, form.caption);

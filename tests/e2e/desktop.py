@@ -135,9 +135,10 @@ class RunningProgram:
         screen.flush()
         screen.close()
 
-    def screenshot(self, path):
+    def screenshot(self, path, whole_screen=False):
         os.makedirs(os.path.dirname(path), exist_ok=True)
-        subprocess.run(["import", "-window", str(self.window), path], check=True)
+        window = "root" if whole_screen else str(self.window)
+        subprocess.run(["import", "-window", window, path], check=True)
 
     def wait_exit(self, timeout=15.0):
         try:

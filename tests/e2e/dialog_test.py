@@ -11,6 +11,7 @@ import argparse
 import configparser
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -64,6 +65,7 @@ class DialogTestCase(unittest.TestCase):
     def tearDown(self):
         if self.program is not None:
             self.program.kill()
+        shutil.rmtree(self.folder, ignore_errors=True)
 
     def start(self):
         self.program = RunningProgram(PROGRAM, self.folder)
@@ -77,7 +79,10 @@ class DialogTestCase(unittest.TestCase):
         wait_for("the focus on control " + number, lambda: self.program.focused(number))
 
     def assert_closes_with_zero(self):
-        self.assertEqual(self.program.wait_exit(), 0, self.program.output())
+        status = self.program.wait_exit()
+        output = self.program.output()
+        self.assertEqual(status, 0, output)
+        self.assertNotRegex(output, r"-CRITICAL \*\*", "the toolkit saw a misuse")
 
     def assert_song(self, scale):
         """tmp.txt and random.mid form one whole song in scale, shown in the result box."""
@@ -183,7 +188,7 @@ class GenerateTest(DialogTestCase):
         program.click(GENERATE)
         wait_for("the death box", program.alert)
         self.assertEqual(len(windows_named(DEFAULT_CAPTION)), 1)
-        program.screenshot(os.path.join(ARTIFACTS, "dialog-linux-with-box.png"))
+        program.screenshot(os.path.join(ARTIFACTS, "screen-linux-with-box.png"), whole_screen=True)
 
         program.click(KEY_UP)
         program.click(GENERATE)
@@ -274,9 +279,11 @@ class InstallTest(DialogTestCase):
         if BUILD_DIR is None:
             self.skipTest("no --build-dir given")
         prefix = tempfile.mkdtemp(prefix="randomsong-prefix-")
+        self.addCleanup(shutil.rmtree, prefix, True)
         subprocess.run(["cmake", "--install", BUILD_DIR, "--prefix", prefix], check=True,
                        capture_output=True)
-        icons = ["share/icons/hicolor/%dx%d/apps/randomsong.png" % (n, n) for n in (16, 32, 48, 256)]
+        icons = ["share/icons/hicolor/%dx%d/apps/randomsong.png" % (n, n)
+                 for n in (16, 32, 48, 256)]
         for path in ["bin/randomsong", "bin/songgen", "share/applications/randomsong.desktop",
                      "share/icons/hicolor/scalable/apps/randomsong.svg"] + icons:
             with self.subTest(path=path):
@@ -284,10 +291,11 @@ class InstallTest(DialogTestCase):
 
         entry = configparser.ConfigParser(interpolation=None)
         entry.optionxform = str
-        entry.read(os.path.join(prefix, "share/applications/randomsong.desktop"), encoding="utf-8")
+        entry.read(os.path.join(prefix, "share/applications/randomsong.desktop"),
+                   encoding="utf-8")
         desktop_entry = entry["Desktop Entry"]
-        self.assertEqual((desktop_entry["Type"], desktop_entry["Name"], desktop_entry["Exec"],
-                          desktop_entry["Icon"]), ("Application", CAPTION, "randomsong", "randomsong"))
+        self.assertEqual([desktop_entry[key] for key in ("Type", "Name", "Exec", "Icon")],
+                         ["Application", CAPTION, "randomsong", "randomsong"])
 
         write_source(self.folder)
         self.program = RunningProgram(os.path.join(prefix, "bin", desktop_entry["Exec"]),
