@@ -13,6 +13,10 @@ constexpr char kDefaultCaption[] = "Error";
 
 constexpr UINT kIconMask = 0x000000F0u;
 
+// Room in a title bar besides the caption: the frame's icon, buttons and
+// margins, in pixels.
+constexpr int kTitleBarExtra = 96;
+
 GtkMessageType MessageTypeOf(UINT type) {
     switch (type & kIconMask) {
     case MB_ICONERROR: return GTK_MESSAGE_ERROR;
@@ -21,6 +25,17 @@ GtkMessageType MessageTypeOf(UINT type) {
     case MB_ICONINFORMATION: return GTK_MESSAGE_INFO;
     default: return GTK_MESSAGE_OTHER;  // no icon
     }
+}
+
+// A box as wide as its caption needs, so that the title bar shows it whole
+// when the message is short or empty, as the Windows box is.
+void FitCaption(GtkWidget* box, const std::string& title) {
+    PangoLayout* layout = gtk_widget_create_pango_layout(box, title.c_str());
+    int width = 0;
+    int height = 0;
+    pango_layout_get_pixel_size(layout, &width, &height);
+    g_object_unref(layout);
+    gtk_widget_set_size_request(box, width + kTitleBarExtra, -1);
 }
 
 void OnResponse(GtkDialog*, gint, gpointer dismissed) {
@@ -47,6 +62,7 @@ int WINAPI MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
                                             MessageTypeOf(type), GTK_BUTTONS_OK, "%s",
                                             message.c_str());
     gtk_window_set_title(GTK_WINDOW(box), title.c_str());
+    FitCaption(box, title);
     gtk_window_set_position(GTK_WINDOW(box), GTK_WIN_POS_CENTER);
     gtk_window_set_resizable(GTK_WINDOW(box), FALSE);
     gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
