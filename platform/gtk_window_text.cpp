@@ -19,7 +19,14 @@ BOOL WINAPI SetWindowTextA(HWND window, LPCSTR text) {
     GtkControlWindow* control = FindGtkControl(window);
     if (control == nullptr) return FALSE;
     control->text = cp932;
-    gtk_label_set_text(GTK_LABEL(control->label), DisplayText(cp932).c_str());
+    const std::string shown = DisplayText(cp932);
+    if (control->isButton) {
+        // The button may make a new label for the text.
+        gtk_button_set_label(GTK_BUTTON(control->widget), shown.c_str());
+        control->label = gtk_bin_get_child(GTK_BIN(control->widget));
+    } else {
+        gtk_label_set_text(GTK_LABEL(control->label), shown.c_str());
+    }
     return TRUE;
 }
 

@@ -139,6 +139,14 @@ class StartAndKeysTest(DialogTestCase):
         program.keys("Escape")
         self.assert_closes_with_zero()
 
+    def test_without_a_display_the_program_ends_at_once_with_zero(self):
+        environment = {k: v for k, v in os.environ.items()
+                       if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        ended = subprocess.run([PROGRAM], cwd=self.folder, env=environment,
+                               capture_output=True, timeout=30)
+        self.assertEqual((ended.returncode, ended.stdout, ended.stderr), (0, b"", b""))
+        self.assertEqual(os.listdir(self.folder), [])
+
     def test_close_box_ends_the_program(self):
         program = self.start()
         program.close_box()
