@@ -189,6 +189,23 @@ class GenerateTest(DialogTestCase):
         program.keys("Escape")
         self.assert_closes_with_zero()
 
+    def test_lyrics_longer_than_the_box_are_cut_and_the_window_keeps_its_size(self):
+        # One syllable with a small kana per line: a "/" after every one, so
+        # that each row wraps and the rows run past the bottom of the box.
+        lines = ["きょ", "しゃ", "ちゅ", "にょ", "りゃ", "ぴゅ"]
+        with open(os.path.join(self.folder, "source.txt"), "wb") as f:
+            f.write("".join(line + "\r\n" for line in lines).encode("cp932"))
+        program = self.start()
+        holder = program.controls[RESULT].parent.parent
+        sizes = (program.extents(program.frame), program.extents(holder))
+        program.click(GENERATE)
+        wait_for("the lyrics in the result box", lambda: program.text(RESULT) != "結果出力")
+        self.assertEqual(program.text(RESULT).count("/"), 256)
+        self.assertEqual((program.extents(program.frame), program.extents(holder)), sizes)
+        program.screenshot(os.path.join(ARTIFACTS, "dialog-linux-long-lyrics.png"))
+        program.keys("Escape")
+        self.assert_closes_with_zero()
+
     def test_commands_wait_while_a_box_of_the_generation_is_shown(self):
         write_source(self.folder)
         os.mkdir(os.path.join(self.folder, "tmp.txt"))  # "death" when the lyrics are written
