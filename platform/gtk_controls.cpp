@@ -79,6 +79,7 @@ std::unique_ptr<GtkControlWindow> CreateGtkControl(GtkDialogWindow* dialog,
     const std::string number = std::to_string(row.id);
     GtkWidget* shown = control->isButton ? control->widget : control->label;
     atk_object_set_accessible_id(gtk_widget_get_accessible(shown), number.c_str());
+    gtk_widget_set_sensitive(control->widget, (row.style & WS_DISABLED) == 0);
     gtk_widget_set_size_request(control->widget, DialogUnitsToPixelsX(row.width, base),
                                 DialogUnitsToPixelsY(row.height, base));
     gtk_fixed_put(fixed, control->widget, DialogUnitsToPixelsX(row.x, base),

@@ -20,9 +20,38 @@ constexpr WORD kButtonClicked = 0;  // BN_CLICKED, the notification of a button 
 std::vector<GtkDialogWindow*> g_gtkDialogs;  // dialogs made and not yet destroyed
 unsigned g_dialogSerial;                     // numbers the dialogs' widget names
 
+bool TakesFocus(const GtkControlWindow& control) {
+    return gtk_widget_get_can_focus(control.widget) && gtk_widget_is_sensitive(control.widget);
+}
+
 bool IsTabStop(const GtkControlWindow& control) {
-    return (control.style & WS_TABSTOP) != 0 && gtk_widget_get_can_focus(control.widget) &&
-           gtk_widget_is_sensitive(control.widget);
+    return (control.style & WS_TABSTOP) != 0 && TakesFocus(control);
+}
+
+// The index of the focused control, or -1.
+long FocusedIndex(GtkDialogWindow* dialog) {
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(dialog->window));
+    for (std::size_t i = 0; i < dialog->controls.size(); ++i) {
+        if (dialog->controls[i]->widget == focus) return static_cast<long>(i);
+    }
+    return -1;
+}
+
+// Gives the focus to the control that follows current (precedes it when
+// backwards) among the controls first to end - 1, going round, that passes
+// accepts. With current -1 the search starts at the first (or the last).
+void FocusNext(GtkDialogWindow* dialog, long first, long end, long current, bool backwards,
+               bool (*accepts)(const GtkControlWindow&)) {
+    const long size = end - first;
+    if (size <= 0) return;
+    const long from = current >= 0 ? current - first : (backwards ? 0 : size - 1);
+    for (long n = 1; n <= size; ++n) {
+        const long i = first + (from + (backwards ? size - n : n)) % size;
+        if (accepts(*dialog->controls[i])) {
+            gtk_widget_grab_focus(dialog->controls[i]->widget);
+            return;
+        }
+    }
 }
 
 GtkControlWindow* FirstTabStop(GtkDialogWindow* dialog) {
@@ -32,23 +61,25 @@ GtkControlWindow* FirstTabStop(GtkDialogWindow* dialog) {
     return nullptr;
 }
 
-// Moves the focus to the next tab stop in template order, or the previous
-// one, wrapping around at the ends.
+// Tab: the next tab stop in template order, round the whole dialog.
 void MoveTabFocus(GtkDialogWindow* dialog, bool backwards) {
     const auto count = static_cast<long>(dialog->controls.size());
-    if (count == 0) return;
-    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(dialog->window));
-    long current = backwards ? 0 : count - 1;  // from nowhere, Tab finds the first
-    for (long i = 0; i < count; ++i) {
-        if (dialog->controls[i]->widget == focus) current = i;
+    FocusNext(dialog, 0, count, FocusedIndex(dialog), backwards, IsTabStop);
+}
+
+// Arrows: the next control of the focused one's group, which runs from a
+// WS_GROUP control to the next.
+void MoveGroupFocus(GtkDialogWindow* dialog, bool backwards) {
+    const long current = FocusedIndex(dialog);
+    if (current < 0) return;
+    const auto& controls = dialog->controls;
+    long first = current;
+    while (first > 0 && (controls[first]->style & WS_GROUP) == 0) --first;
+    long end = current + 1;
+    while (end < static_cast<long>(controls.size()) && (controls[end]->style & WS_GROUP) == 0) {
+        ++end;
     }
-    const long step = backwards ? count - 1 : 1;
-    for (long n = 1, i = (current + step) % count; n <= count; ++n, i = (i + step) % count) {
-        if (IsTabStop(*dialog->controls[i])) {
-            gtk_widget_grab_focus(dialog->controls[i]->widget);
-            return;
-        }
-    }
+    FocusNext(dialog, first, end, current, backwards, TakesFocus);
 }
 
 gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
@@ -64,6 +95,13 @@ gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
         if (!plain) return FALSE;
         MoveTabFocus(dialog, event->keyval == GDK_KEY_ISO_Left_Tab ||
                                  (event->state & GDK_SHIFT_MASK) != 0);
+        return TRUE;
+    case GDK_KEY_Left:
+    case GDK_KEY_Up:
+    case GDK_KEY_Right:
+    case GDK_KEY_Down:
+        if (!plain) return FALSE;
+        MoveGroupFocus(dialog, event->keyval == GDK_KEY_Left || event->keyval == GDK_KEY_Up);
         return TRUE;
     default:
         return FALSE;  // space and Enter go on to the focused button

@@ -125,13 +125,17 @@ class StartAndKeysTest(DialogTestCase):
         program.keys("Escape")
         self.assert_closes_with_zero()
 
-    def test_tab_moves_over_the_three_buttons_in_template_order(self):
+    def test_tab_and_arrows_move_the_focus_in_template_order(self):
         program = self.start()
         program.focus_dialog()
         self.wait_focus(KEY_DOWN)
+        # Tab goes round the three buttons; an arrow stays within the group:
+        # "-" and "生成" follow the key label, "+" follows the scale label.
         for key, expected in [("Tab", GENERATE), ("Tab", KEY_UP), ("Tab", KEY_DOWN),
                               ("shift+Tab", KEY_UP), ("shift+Tab", GENERATE),
-                              ("shift+Tab", KEY_DOWN)]:
+                              ("shift+Tab", KEY_DOWN), ("Right", GENERATE), ("Down", KEY_DOWN),
+                              ("Left", GENERATE), ("Tab", KEY_UP), ("Right", KEY_UP),
+                              ("shift+Tab", GENERATE)]:
             with self.subTest(key=key, expected=expected):
                 program.keys(key)
                 self.wait_focus(expected)
