@@ -144,6 +144,21 @@ void PlaceWindow(GtkDialogWindow* dialog, const DialogTemplate& form, DialogBase
     }
 }
 
+// Fills the dialog's client area, of the template's size, with its
+// controls at their places. False when a control is of an unknown class.
+bool AddControls(GtkDialogWindow* dialog, const DialogTemplate& form, DialogBaseUnits base) {
+    GtkWidget* fixed = gtk_fixed_new();
+    gtk_widget_set_size_request(fixed, DialogUnitsToPixelsX(form.width, base),
+                                DialogUnitsToPixelsY(form.height, base));
+    gtk_container_add(GTK_CONTAINER(dialog->window), fixed);
+    for (unsigned i = 0; i < form.controlCount; ++i) {
+        auto control = CreateGtkControl(dialog, form.controls[i], base, GTK_FIXED(fixed));
+        if (control == nullptr) return false;
+        dialog->controls.push_back(std::move(control));
+    }
+    return true;
+}
+
 // The window of form with its controls, not shown yet; null when a control
 // is of an unknown class.
 GtkDialogWindow* CreateDialogWindow(const DialogTemplate& form, DLGPROC procedure) {
@@ -167,19 +182,10 @@ GtkDialogWindow* CreateDialogWindow(const DialogTemplate& form, DLGPROC procedur
     gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_DIALOG);
     PlaceWindow(dialog, form, base);
 
-    GtkWidget* fixed = gtk_fixed_new();
-    gtk_widget_set_size_request(fixed, DialogUnitsToPixelsX(form.width, base),
-                                DialogUnitsToPixelsY(form.height, base));
-    gtk_container_add(GTK_CONTAINER(window), fixed);
-    for (unsigned i = 0; i < form.controlCount; ++i) {
-        auto control = CreateGtkControl(dialog, form.controls[i], base, GTK_FIXED(fixed));
-        if (control == nullptr) {
-            DestroyDialogWindow(dialog);
-            return nullptr;
-        }
-        dialog->controls.push_back(std::move(control));
+    if (!AddControls(dialog, form, base)) {
+        DestroyDialogWindow(dialog);
+        return nullptr;
     }
-
     g_signal_connect(window, "key-press-event", G_CALLBACK(OnKeyPress), dialog);
     g_signal_connect(window, "delete-event", G_CALLBACK(OnDelete), dialog);
     g_signal_connect(window, "realize", G_CALLBACK(OnRealize), nullptr);
