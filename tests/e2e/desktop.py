@@ -146,7 +146,7 @@ class RunningProgram:
         except subprocess.TimeoutExpired:
             self.process.kill()
             self.process.wait()
-            raise AssertionError("the program did not end")
+            raise AssertionError("the program did not end: " + self.output())
 
     def output(self):
         return self.process.stdout.read().decode("utf-8", "replace")
