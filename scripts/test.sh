@@ -3,7 +3,7 @@
 # then the Windows build (cross-built with mingw-w64) under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh scripts/packages.txt scripts/packages-test.txt
 scripts/setup-locale.sh
 cmake --preset default
 cmake --build --preset default
