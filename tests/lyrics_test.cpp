@@ -174,15 +174,9 @@ TEST_F(ExtractTest, SameSourceAndSeedGiveTheSameRecords) {
 }
 
 // Lyric text, written to "tmp.txt" and shown in a dialog that keeps its texts.
-class LyricTextTest : public ::testing::Test {
+class LyricTextTest : public DialogTest {
 protected:
-    void SetUp() override { g_dialog = HeadlessCreateDialog(); }
-    void TearDown() override {
-        HeadlessDestroyDialog(g_dialog);
-        g_dialog = nullptr;
-    }
     std::string Shown() const { return ControlText(g_dialog, IDC_RESULT); }
-    ScratchDir dir_;
 };
 
 TEST_F(LyricTextTest, RowsOf26SyllablesWithoutFinalLineBreak) {

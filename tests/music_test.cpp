@@ -193,22 +193,17 @@ TEST(MelodyTest, PitchesWalkTheScaleOneStepAtATime) {
 }
 
 // A generation in a folder of its own with a dialog that keeps its texts.
-class GenerateTest : public ::testing::Test {
+class GenerateTest : public DialogTest {
 protected:
     void SetUp() override {
-        g_dialog = HeadlessCreateDialog();
+        DialogTest::SetUp();
         g_keyState.keyIndex = 0;
         BuildScale(0, 5);
         SetWindowTextA(GetDlgItem(g_dialog, IDC_RESULT), "\x8C\x8B\x89\xCA\x8F\x6F\x97\xCD");
     }
-    void TearDown() override {
-        HeadlessDestroyDialog(g_dialog);
-        g_dialog = nullptr;
-    }
     static std::string Fixture(const char* name) {
         return ReadBytes(SourcePath("tests/fixtures") / name);
     }
-    ScratchDir dir_;
 };
 
 TEST_F(GenerateTest, WorkedExampleInC) {

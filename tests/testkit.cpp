@@ -6,7 +6,9 @@
 #include <iterator>
 #include <random>
 
+#include "common/globals.h"
 #include "common/records.h"
+#include "platform/headless_ui.h"
 #include "platform/text_codec.h"
 
 ScratchDir::ScratchDir() : previous_(std::filesystem::current_path()) {
@@ -22,6 +24,15 @@ ScratchDir::~ScratchDir() {
     std::filesystem::current_path(previous_);
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
+}
+
+void DialogTest::SetUp() {
+    g_dialog = HeadlessCreateDialog();
+}
+
+void DialogTest::TearDown() {
+    HeadlessDestroyDialog(g_dialog);
+    g_dialog = nullptr;
 }
 
 std::filesystem::path SourcePath(const std::string& relative) {

@@ -3,6 +3,8 @@
 #ifndef RANDOMSONG_TESTS_TESTKIT_H
 #define RANDOMSONG_TESTS_TESTKIT_H
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <cstdint>
 #include <string>
@@ -26,6 +28,15 @@ private:
 
 // A path inside the project's source tree.
 std::filesystem::path SourcePath(const std::string& relative);
+
+// A test in a fresh folder of its own, whose g_dialog is a dialog that keeps
+// the texts set on its controls.
+class DialogTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    ScratchDir dir_;
+};
 
 std::string ReadBytes(const std::filesystem::path& file);
 void WriteBytes(const std::filesystem::path& file, const std::string& bytes);

@@ -63,14 +63,7 @@ void SourceThatBecomes(const std::string& later) {
     BeforeNextRead([later] { WriteBytes("source.txt", later); });
 }
 
-class BadSourceTest : public ::testing::Test {
-protected:
-    void SetUp() override { g_dialog = HeadlessCreateDialog(); }
-    void TearDown() override {
-        HeadlessDestroyDialog(g_dialog);
-        g_dialog = nullptr;
-    }
-    ScratchDir dir_;
+class BadSourceTest : public DialogTest {
 };
 
 struct Case {

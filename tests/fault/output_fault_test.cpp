@@ -93,14 +93,7 @@ void ExpectOutput(const char* name, const std::string& now, const std::string& e
     EXPECT_FALSE(fs::exists(std::string(name) + kTempSuffix));
 }
 
-class OutputFaultTest : public ::testing::Test {
-protected:
-    void SetUp() override { g_dialog = HeadlessCreateDialog(); }
-    void TearDown() override {
-        HeadlessDestroyDialog(g_dialog);
-        g_dialog = nullptr;
-    }
-    ScratchDir dir_;
+class OutputFaultTest : public DialogTest {
 };
 
 }  // namespace
