@@ -31,4 +31,21 @@ mkdir -p "$(dirname "$prefix")"
 } 9>"$prefix.lock"
 # Wine's arguments and file names go through the Unix locale's character set.
 [ -n "${LC_ALL:-}${LC_CTYPE:-}${LANG:-}" ] || export LC_ALL=C.UTF-8
-exec wine "$@"
+
+# Once in a few thousand starts, with many programs starting at once on one
+# server, Wine fails to start a program: exit status 1 and not a byte of
+# output. None of the programs run here ends that way (songgen and the tests
+# say why they fail), so such a start is tried once more.
+out=$(mktemp) err=$(mktemp)
+trap 'rm -f "$out" "$err"' EXIT
+for attempt in 1 2; do
+  status=0
+  wine "$@" >"$out" 2>"$err" || status=$?
+  if [ "$status" -eq 1 ] && [ ! -s "$out" ] && [ ! -s "$err" ] && [ "$attempt" -eq 1 ]; then
+    continue
+  fi
+  break
+done
+cat "$out"
+cat "$err" >&2
+exit "$status"
