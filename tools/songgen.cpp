@@ -99,6 +99,7 @@ int ParseOptions(int argc, char** argv, Options* options) {
         const char* arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         unsigned long long tick = 0;
+        const int key = std::strcmp(arg, "--key") == 0 ? ParseKey(value) : -1;
         if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
             std::fputs(kUsage, stdout);
             std::fputs(kHelp, stdout);
@@ -107,8 +108,8 @@ int ParseOptions(int argc, char** argv, Options* options) {
             options->tick = static_cast<std::uint32_t>(tick);
             options->tickGiven = true;
             ++i;
-        } else if (std::strcmp(arg, "--key") == 0 && ParseKey(value) >= 0) {
-            options->key = ParseKey(value);
+        } else if (key >= 0) {
+            options->key = key;
             ++i;
         } else {
             std::fprintf(stderr, "songgen: bad option or value: %s\n%s", arg, kUsage);
