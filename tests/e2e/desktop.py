@@ -62,6 +62,9 @@ class RunningProgram:
 
     def __init__(self, program, folder):
         self.folder = folder
+        # The accessibility bus and its registry start on first use; bring them
+        # up before the program looks for them, or it may start without them.
+        pyatspi.Registry.getDesktop(0).childCount
         self.process = subprocess.Popen([program], cwd=folder, stdout=subprocess.PIPE,
                                         stderr=subprocess.STDOUT)
         self.app = wait_for("the program on the accessibility bus", self._find_app)
