@@ -29,7 +29,7 @@ void BM_SongInMemory(benchmark::State& state) {
     const std::string source = ExampleSource();
     std::vector<std::uint8_t> work(kWorkBufferSize);
     std::vector<std::uint8_t> track(kTrackBufferSize);
-    BuildScale(0, 5);
+    BuildScale(0);
     std::uint32_t tick = 0;
     for (auto _ : state) {
         SeedRandom(++tick);
@@ -51,7 +51,7 @@ void BM_WholePressWithFiles(benchmark::State& state) {
     fs::create_directories(dir);
     fs::current_path(dir);
     std::ofstream(dir / "source.txt", std::ios::binary) << ExampleSource();
-    BuildScale(0, 5);
+    BuildScale(0);
     std::uint32_t tick = 0;
     for (auto _ : state) GenerateSongFromTick(++tick);
     state.SetItemsProcessed(state.iterations());

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "common/source_limits.h"
+
 // One syllable: 7 bytes, records back to back, record n at byte 7 * n.
 struct SyllableRecord {
     std::uint8_t phraseEnd;  // 1 when the next syllable comes from a newly drawn line
@@ -17,13 +19,22 @@ constexpr unsigned kRecordCount = 1000;       // records extracted per song
 constexpr unsigned kSongSyllables = 256;      // records the song and the lyric text use
 constexpr unsigned kRecordAreaSize = kRecordCount * sizeof(SyllableRecord);  // 7000 bytes
 constexpr unsigned kTextAreaOffset = kRecordAreaSize;
-constexpr unsigned kTextAreaSize = 10000;     // the largest accepted source, in bytes
+constexpr unsigned kTextAreaSize = kSourceMaxSize;  // the largest accepted source, in bytes
 constexpr unsigned kWorkBufferSize = kTextAreaOffset + kTextAreaSize;  // 17000 bytes
-constexpr unsigned kTrackBufferSize = 10000;  // event bytes; a song needs at most 4355
+constexpr unsigned kTrackBufferSize = 10000;  // a song's events and end of track (see melody.h)
 
 // The records at the start of a work buffer.
 inline SyllableRecord* RecordsOf(std::uint8_t* workBuffer) {
     return reinterpret_cast<SyllableRecord*>(workBuffer);
+}
+inline const SyllableRecord* RecordsOf(const std::uint8_t* workBuffer) {
+    return reinterpret_cast<const SyllableRecord*>(workBuffer);
+}
+
+// The bytes of rec's text to use: its length, which is 2 or 4 by
+// construction, or 0 for a length that would read past the text.
+inline std::uint8_t TextLength(const SyllableRecord& rec) {
+    return rec.length <= sizeof rec.text ? rec.length : 0;
 }
 
 #endif  // RANDOMSONG_COMMON_RECORDS_H

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-constexpr std::uint32_t kSourceMinSize = 10;
-constexpr std::uint32_t kSourceMaxSize = 10000;
-constexpr unsigned kMaxLineStarts = 1000;  // so at most 999 lines are drawn
+#include "common/source_limits.h"
+
+constexpr unsigned kMaxLineStarts = kMaxDrawnLines + 1;  // the text's start and a line per CR
 constexpr unsigned kRecentLineCount = 5;
 
 // The small kana that join the character before them into one syllable.

@@ -19,7 +19,7 @@ const char kKeyNames[kKeyCount][kKeyNameSize] = {
     "\x82\x61",          // Ｂ
 };
 
-const std::uint8_t kPentatonicSteps[5] = {3, 2, 2, 3, 2};
+const std::uint8_t kPentatonicSteps[kScaleStepCount] = {3, 2, 2, 3, 2};
 
 namespace {
 
@@ -57,13 +57,13 @@ void ShowKeyName() {
 }
 
 void StepKeyDown() {
-    g_keyState.keyIndex = static_cast<std::int8_t>((g_keyState.keyIndex + 11) % 12);
-    BuildScale(g_keyState.keyIndex, 5);
+    g_keyState.keyIndex = static_cast<std::int8_t>((g_keyState.keyIndex + kKeyCount - 1) % kKeyCount);
+    BuildScale(g_keyState.keyIndex);
     ShowKeyName();
 }
 
 void StepKeyUp() {
-    g_keyState.keyIndex = static_cast<std::int8_t>((g_keyState.keyIndex + 1) % 12);
-    BuildScale(g_keyState.keyIndex, 5);
+    g_keyState.keyIndex = static_cast<std::int8_t>((g_keyState.keyIndex + 1) % kKeyCount);
+    BuildScale(g_keyState.keyIndex);
     ShowKeyName();
 }

@@ -12,11 +12,13 @@ constexpr unsigned kKeyNameSize = 6;
 extern const char kKeyNames[kKeyCount][kKeyNameSize];
 
 // Semitone steps of the scale, used in a cycle.
-extern const std::uint8_t kPentatonicSteps[5];
+constexpr std::uint8_t kScaleStepCount = 5;
+extern const std::uint8_t kPentatonicSteps[kScaleStepCount];
 
 // Rebuilds g_keyState's scale for keyIndex, taking stepCount entries of
-// kPentatonicSteps per cycle, and shows the notes in IDC_SCALE_NOTES.
-void BuildScale(std::int8_t keyIndex, std::uint8_t stepCount);
+// kPentatonicSteps per cycle (every caller takes them all), and shows the
+// notes in IDC_SCALE_NOTES.
+void BuildScale(std::int8_t keyIndex, std::uint8_t stepCount = kScaleStepCount);
 
 // Steps the key one semitone and refreshes both labels.
 void StepKeyDown();

@@ -13,6 +13,8 @@ std::string Cp932ToUtf8(const char* bytes, std::size_t size);
 std::string Utf8ToCp932(const std::string& text);
 
 #ifdef _WIN32
+constexpr unsigned kCp932 = 932;  // the code page of the system's texts
+
 // The UTF-16 form of size CP932 bytes, whatever the system's code page; an
 // undecodable byte becomes U+FFFD, as above.
 std::wstring Cp932ToWide(const char* bytes, std::size_t size);

@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr UINT kCp932 = 932;
 constexpr wchar_t kReplacement = 0xFFFD;
 
 // The single bytes that Windows maps to U+0080 and to private code points,

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr UINT kCp932 = 932;
-
 std::wstring Wide(LPCSTR text) {
     return text == nullptr ? std::wstring() : Cp932ToWide(text, std::strlen(text));
 }

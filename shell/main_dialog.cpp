@@ -9,7 +9,7 @@ namespace {
 
 INT_PTR OnInitDialog(HWND window) {
     g_dialog = window;
-    BuildScale(g_keyState.keyIndex, 5);
+    BuildScale(g_keyState.keyIndex);
     ShowKeyName();
     return TRUE;  // the focus goes to the first tab stop, "-"
 }

@@ -73,7 +73,7 @@ protected:
     void SetUp() override {
         g_dialog = HeadlessCreateDialog();
         g_keyState.keyIndex = 0;
-        BuildScale(0, 5);
+        BuildScale(0);
         ShowKeyName();
     }
     void TearDown() override {
@@ -98,11 +98,11 @@ TEST_F(KeyTest, ScalesOfAllKeys) {
         {"Ａ♭", "58 60 63 65 68 70 72 75 ", 7},  {"Ａ", "57 59 61 64 66 69 71 73 ", 7},
         {"Ｂ♭", "58 60 62 65 67 70 72 74 ", 7},  {"Ｂ", "59 61 63 66 68 71 73 75 ", 7},
     };
-    for (int k = 0; k < 12; ++k) {
+    for (int k = 0; k < static_cast<int>(kKeyCount); ++k) {
         const Case& c = cases[k];
         SCOPED_TRACE(c.name);
         g_keyState.keyIndex = static_cast<std::int8_t>(k);
-        BuildScale(g_keyState.keyIndex, 5);
+        BuildScale(g_keyState.keyIndex);
         ShowKeyName();
         EXPECT_EQ(ControlText(g_dialog, IDC_KEY_NAME), Sjis(c.name));
         EXPECT_EQ(ControlText(g_dialog, IDC_SCALE_NOTES), c.notes);
@@ -121,9 +121,9 @@ TEST_F(KeyTest, StepsWrapAroundTheTwelveKeys) {
     EXPECT_EQ(ControlText(g_dialog, IDC_SCALE_NOTES), "59 61 63 66 68 71 73 75 ");
     StepKeyUp();
     EXPECT_EQ(ControlText(g_dialog, IDC_KEY_NAME), Sjis("Ｃ"));
-    for (int i = 0; i < 12; ++i) StepKeyUp();
+    for (unsigned i = 0; i < kKeyCount; ++i) StepKeyUp();
     EXPECT_EQ(g_keyState.keyIndex, 0);
-    for (int i = 0; i < 12; ++i) StepKeyDown();
+    for (unsigned i = 0; i < kKeyCount; ++i) StepKeyDown();
     EXPECT_EQ(g_keyState.keyIndex, 0);
     EXPECT_EQ(ControlText(g_dialog, IDC_SCALE_NOTES), "57 60 62 64 67 69 72 74 ");
 }
@@ -150,7 +150,7 @@ TEST(MelodyTest, RestsAlignPhrasesToBarLines) {
         {"one-syllable phrases", {0, 1, 2, 3}, {{0, 420}, {1, 420}, {2, 900}, {3, 420}}},
     };
     g_keyState.keyIndex = 0;
-    BuildScale(0, 5);
+    BuildScale(0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::uint8_t> work = MakeWorkBuffer(c.phraseEnds);
@@ -165,10 +165,10 @@ TEST(MelodyTest, RestsAlignPhrasesToBarLines) {
 
 TEST(MelodyTest, PitchesWalkTheScaleOneStepAtATime) {
     std::vector<std::uint8_t> work = MakeWorkBuffer({3, 9, 10, 40});
-    for (int k = 0; k < 12; ++k) {
+    for (int k = 0; k < static_cast<int>(kKeyCount); ++k) {
         SCOPED_TRACE(k);
         g_keyState.keyIndex = static_cast<std::int8_t>(k);
-        BuildScale(g_keyState.keyIndex, 5);
+        BuildScale(g_keyState.keyIndex);
         const std::vector<std::uint8_t> scale(g_keyState.scaleNotes,
                                               g_keyState.scaleNotes + g_keyState.highestIndex + 1);
         for (std::uint32_t seed : {0u, 1u, 4242u, 0xFFFFFFFFu}) {
@@ -198,7 +198,7 @@ protected:
     void SetUp() override {
         DialogTest::SetUp();
         g_keyState.keyIndex = 0;
-        BuildScale(0, 5);
+        BuildScale(0);
         SetWindowTextA(GetDlgItem(g_dialog, IDC_RESULT), "\x8C\x8B\x89\xCA\x8F\x6F\x97\xCD");
     }
     static std::string Fixture(const char* name) {

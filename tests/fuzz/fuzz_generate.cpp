@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     HeadlessForgetMessageBoxes();
 
     g_keyState.keyIndex = static_cast<std::int8_t>(input.key);
-    BuildScale(g_keyState.keyIndex, 5);
+    BuildScale(g_keyState.keyIndex);
     GenerateSongFromTick(input.seed);
 
     CheckNoTemporaryFiles();

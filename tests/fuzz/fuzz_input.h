@@ -7,9 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "music/key_scale.h"
+
 struct FuzzInput {
     std::uint32_t seed;
-    unsigned key;               // 0 to 11
+    unsigned key;               // below kKeyCount
     const std::uint8_t* source;
     std::size_t sourceSize;
 };
@@ -20,7 +22,7 @@ inline bool SplitFuzzInput(const std::uint8_t* data, std::size_t size, FuzzInput
     input->seed = static_cast<std::uint32_t>(data[0]) | static_cast<std::uint32_t>(data[1]) << 8 |
                   static_cast<std::uint32_t>(data[2]) << 16 |
                   static_cast<std::uint32_t>(data[3]) << 24;
-    input->key = data[4] % 12u;
+    input->key = data[4] % kKeyCount;
     input->source = data + 5;
     input->sourceSize = size - 5;
     return true;

@@ -1,0 +1,12 @@
+// What a usable "source.txt" may be: the bounds that the extraction, the
+// work buffer and songgen's messages share.
+#ifndef RANDOMSONG_COMMON_SOURCE_LIMITS_H
+#define RANDOMSONG_COMMON_SOURCE_LIMITS_H
+
+#include <cstdint>
+
+constexpr std::uint32_t kSourceMinSize = 10;     // bytes; a smaller source is refused
+constexpr std::uint32_t kSourceMaxSize = 10000;  // bytes; a larger source is refused
+constexpr unsigned kMaxDrawnLines = 999;         // lines after the 999th CR are never drawn
+
+#endif  // RANDOMSONG_COMMON_SOURCE_LIMITS_H
