@@ -7,9 +7,17 @@
 #include "platform/winapi.h"
 
 constexpr unsigned kScaleCapacity = 20;  // room for scale notes; a key uses 7 or 8
-constexpr unsigned kHeaderBlockSize = 30;
 constexpr unsigned kOutputPathSize = 260;      // bytes of an output name, NUL included
 constexpr unsigned kPendingOutputCapacity = 4; // output files open at once; a song needs 1
+
+// The song file's first bytes, as g_headerBlock holds them: the header chunk,
+// then the track chunk's name and length and its first events.
+constexpr unsigned kHeaderChunkSize = 14;                      // "MThd", length 6, 6 bytes
+constexpr unsigned kTrackLengthOffset = kHeaderChunkSize + 4;  // after "MTrk": 18
+constexpr unsigned kTrackStartOffset = kTrackLengthOffset + 4; // the track's first byte: 22
+constexpr unsigned kTempoOffset = kTrackStartOffset + 1;       // after a delta of 0: 23
+constexpr unsigned kTempoEventSize = 6;                        // FF 51 03 and 3 bytes
+constexpr unsigned kHeaderBlockSize = kTempoOffset + kTempoEventSize + 1;  // and a delta: 30
 
 // The current key and the notes of its scale.
 struct KeyState {
@@ -22,8 +30,8 @@ struct KeyState {
 enum SourceRefusal {
     kSourceUsable,
     kSourceNotOpened,     // missing, not a regular file, unreadable or held open
-    kSourceTooSmall,      // under 10 bytes
-    kSourceTooLarge,      // over 10000 bytes
+    kSourceTooSmall,      // under kSourceMinSize bytes
+    kSourceTooLarge,      // over kSourceMaxSize bytes
     kSourceShortRead,     // the read gave other than the size promised: fewer bytes, or more
     kSourceNoLineEnd,     // no CR byte
     kSourceNoLineChange,  // no other line with text can ever be drawn

@@ -1,5 +1,7 @@
 #include "music/melody.h"
 
+#include <cassert>
+
 #include "common/globals.h"
 #include "common/random.h"
 #include "common/records.h"
@@ -47,7 +49,7 @@ std::int8_t NextDegree(std::int8_t degree) {
 }  // namespace
 
 std::uint32_t ComposeMelody(const std::uint8_t* records, std::uint8_t* trackBuffer) {
-    const SyllableRecord* rec = reinterpret_cast<const SyllableRecord*>(records);
+    const SyllableRecord* rec = RecordsOf(records);
     std::int8_t degree = kStartDegree;
     Rhythm rhythm = {0, 0};
     std::uint32_t total = 0;
@@ -55,11 +57,10 @@ std::uint32_t ComposeMelody(const std::uint8_t* records, std::uint8_t* trackBuff
     for (unsigned s = 0; s < kSongSyllables; ++s) {
         const std::int32_t rest = NextRest(&rhythm, rec[s].phraseEnd != 0);
         const std::uint8_t note = g_keyState.scaleNotes[degree];
-        const std::uint8_t length = rec[s].length <= sizeof rec[s].text ? rec[s].length : 0;
         std::uint32_t n = PutNoteEvent(cursor, note, kFullVelocity, 0);
         cursor += n;
         total += n;
-        n = PutLyricEvent(cursor, rec[s].text, length, kNoteTicks);
+        n = PutLyricEvent(cursor, rec[s].text, TextLength(rec[s]), kNoteTicks);
         cursor += n;
         total += n;
         n = PutNoteEvent(cursor, note, 0, rest);
@@ -67,5 +68,6 @@ std::uint32_t ComposeMelody(const std::uint8_t* records, std::uint8_t* trackBuff
         total += n;
         degree = NextDegree(degree);
     }
+    assert(cursor == trackBuffer + total && total <= kMaxMelodyBytes);
     return total;
 }

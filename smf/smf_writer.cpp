@@ -1,18 +1,13 @@
 #include "smf/smf_writer.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "common/globals.h"
 #include "shell/output_file.h"
 
-namespace {
-
-constexpr unsigned kTrackLengthOffset = 18;
-constexpr std::uint32_t kTrackBytesBeforeEvents = 8;  // delta, tempo and the first delta
-
-}  // namespace
-
 std::uint32_t PutDelta(std::uint8_t* dst, std::int32_t delta) {
+    assert(delta >= 0 && delta <= kMaxDelta);
     if (delta <= 127) {
         dst[0] = static_cast<std::uint8_t>(delta);
         return 1;
@@ -46,9 +41,9 @@ std::uint32_t PutEndOfTrack(std::uint8_t* dst) {
     return 3;
 }
 
-void WriteSongFile(HANDLE file, std::uint8_t* trackBuffer, std::uint32_t eventBytes) {
+bool WriteSongFile(HANDLE file, std::uint8_t* trackBuffer, std::uint32_t eventBytes) {
     eventBytes += PutEndOfTrack(trackBuffer + eventBytes);
-    const std::uint32_t trackLength = eventBytes + kTrackBytesBeforeEvents;
+    const std::uint32_t trackLength = eventBytes + (kHeaderBlockSize - kTrackStartOffset);
     // A track never reaches 65536 bytes, so the high half stays 0.
     g_headerBlock[kTrackLengthOffset + 2] = static_cast<std::uint8_t>(trackLength >> 8);
     g_headerBlock[kTrackLengthOffset + 3] = static_cast<std::uint8_t>(trackLength);
@@ -56,5 +51,5 @@ void WriteSongFile(HANDLE file, std::uint8_t* trackBuffer, std::uint32_t eventBy
     bool ok = WriteFile(file, g_headerBlock, kHeaderBlockSize, &written, nullptr) &&
               written == kHeaderBlockSize;
     ok = ok && WriteFile(file, trackBuffer, eventBytes, &written, nullptr) && written == eventBytes;
-    CloseOutputFile(file, ok);
+    return CloseOutputFile(file, ok);
 }

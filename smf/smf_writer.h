@@ -16,25 +16,43 @@ constexpr std::uint8_t kMetaEvent = 0xFF;
 constexpr std::uint8_t kMetaLyric = 0x05;
 constexpr std::uint8_t kMetaEndOfTrack = 0x2F;
 
-// A delta time in ticks, 0 to 16383: one byte up to 127, else two. 1 or 2.
+constexpr std::int32_t kMaxDelta = 16383;  // the largest delta of two bytes
+
+// The bytes that each encoder below writes, for a buffer's worst case.
+constexpr std::uint32_t DeltaSize(std::int32_t delta) {
+    return delta <= 127 ? 1 : 2;
+}
+constexpr std::uint32_t NoteEventSize(std::int32_t delta) {
+    return 3 + DeltaSize(delta);
+}
+constexpr std::uint32_t LyricEventSize(std::uint8_t length, std::int32_t delta) {
+    return 3u + length + DeltaSize(delta);
+}
+constexpr std::uint32_t kEndOfTrackSize = 3;
+
+// A delta time in ticks, 0 to kMaxDelta: one byte up to 127, else two.
+// Returns DeltaSize(delta). A delta outside that range has no such form;
+// it is a caller's error, which a debug build stops at.
 std::uint32_t PutDelta(std::uint8_t* dst, std::int32_t delta);
 
-// 91 note velocity, then the delta. 4 or 5.
+// 91 note velocity, then the delta. NoteEventSize(delta): 4 or 5.
 std::uint32_t PutNoteEvent(std::uint8_t* dst, std::uint8_t note, std::uint8_t velocity,
                            std::int32_t delta);
 
-// FF 05 length text, then the delta. length + 4 or length + 5.
+// FF 05 length text, then the delta. LyricEventSize(length, delta):
+// length + 4 or length + 5.
 std::uint32_t PutLyricEvent(std::uint8_t* dst, const std::uint8_t* text, std::uint8_t length,
                             std::int32_t delta);
 
-// FF 2F 00. 3.
+// FF 2F 00. kEndOfTrackSize.
 std::uint32_t PutEndOfTrack(std::uint8_t* dst);
 
 // Appends the end of track after the eventBytes of trackBuffer, patches the
 // track length into g_headerBlock, writes the header and the events to file,
 // a handle from OpenOutputFile, and closes it with CloseOutputFile, which
 // puts the file in place only when both writes were whole. trackBuffer must
-// have room for 3 more bytes.
-void WriteSongFile(HANDLE file, std::uint8_t* trackBuffer, std::uint32_t eventBytes);
+// have room for kEndOfTrackSize more bytes. True when the file now holds
+// the song, as CloseOutputFile says.
+bool WriteSongFile(HANDLE file, std::uint8_t* trackBuffer, std::uint32_t eventBytes);
 
 #endif  // RANDOMSONG_SMF_SMF_WRITER_H
