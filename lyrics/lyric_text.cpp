@@ -11,7 +11,7 @@ namespace {
 // The lyric text on its way: the text for the result box, NUL-terminated,
 // and the file that gets the same pieces.
 struct LyricOutput {
-    char bytes[kDisplayTextSize];
+    char* bytes;  // kDisplayTextSize bytes
     std::uint32_t length;
     HANDLE file;
     bool written;  // every piece so far reached the file whole; once false, stays false
@@ -34,26 +34,26 @@ void Emit(LyricOutput* display, const std::uint8_t* piece, std::uint32_t size) {
 
 }  // namespace
 
-void WriteLyricText(const std::uint8_t* workBuffer) {
+bool WriteLyricText(const std::uint8_t* workBuffer, char* shown) {
     static const std::uint8_t kSlash[] = {'/'};
     static const std::uint8_t kLineEnd[] = {0x0D, 0x0A};
     LyricOutput display;
+    display.bytes = shown;
     display.length = 0;
     display.bytes[0] = '\0';
     display.file = OpenOutputFile("tmp.txt");
     display.written = true;
-    const SyllableRecord* rec = reinterpret_cast<const SyllableRecord*>(workBuffer);
+    const SyllableRecord* rec = RecordsOf(workBuffer);
     unsigned column = 0;
     for (unsigned s = 0; s < kSongSyllables; ++s) {
-        // A record's length is 2 or 4 by construction; never read past its text.
-        const std::uint32_t length = rec[s].length <= sizeof rec[s].text ? rec[s].length : 0;
-        Emit(&display, rec[s].text, length);
+        Emit(&display, rec[s].text, TextLength(rec[s]));
         if (rec[s].phraseEnd != 0) Emit(&display, kSlash, sizeof kSlash);
         if (++column >= kLyricRowSyllables) {
             Emit(&display, kLineEnd, sizeof kLineEnd);
             column = 0;
         }
     }
-    CloseOutputFile(display.file, display.written);
+    const bool replaced = CloseOutputFile(display.file, display.written);
     SetWindowTextA(GetDlgItem(g_dialog, IDC_RESULT), display.bytes);
+    return replaced;
 }

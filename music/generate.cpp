@@ -16,13 +16,13 @@
 namespace {
 
 // Writes "tmp.txt" and "random.mid" from the records of workBuffer.
-void WriteSong(const std::uint8_t* workBuffer) {
-    WriteLyricText(workBuffer);
+void WriteSong(const std::uint8_t* workBuffer, SongReport* report) {
+    report->lyricsWritten = WriteLyricText(workBuffer, report->lyrics);
     auto* trackBuffer = static_cast<std::uint8_t*>(std::calloc(kTrackBufferSize, 1));
     if (trackBuffer == nullptr) return;
     HANDLE file = OpenOutputFile("random.mid");
     const std::uint32_t total = ComposeMelody(workBuffer, trackBuffer);
-    WriteSongFile(file, trackBuffer, total);
+    report->songWritten = WriteSongFile(file, trackBuffer, total);
     std::free(trackBuffer);
 }
 
@@ -32,22 +32,28 @@ void GenerateSong() {
     GenerateSongFromTick(GetTickCount());
 }
 
-void GenerateSongFromTick(std::uint32_t tick) {
+SongReport GenerateSongFromTick(std::uint32_t tick) {
+    SongReport report = {};
+    report.refusal = kSourceUsable;
     // A message box of this generation lets the dialog run; a second press
     // then would write the same files under this one's feet.
-    if (g_generating) return;
+    if (g_generating) return report;
     g_generating = true;
     SeedRandom(tick);
     // The text area is left as obtained: only the bytes read from the file are used.
     auto* workBuffer = static_cast<std::uint8_t*>(std::malloc(kWorkBufferSize));
     if (workBuffer != nullptr) {
         std::memset(workBuffer, 0, kRecordAreaSize);
-        if (ExtractSyllables(workBuffer)) {
-            WriteSong(workBuffer);
+        const bool usable = ExtractSyllables(workBuffer);
+        report.refusal = g_sourceRefusal;
+        report.sourceSize = g_sourceRefusal == kSourceNotOpened ? 0 : g_sourceSize;
+        if (usable) {
+            WriteSong(workBuffer, &report);
         } else {
             MessageBoxA(nullptr, "", kSourceFailureCaption, MB_OK);
         }
         std::free(workBuffer);
     }
     g_generating = false;
+    return report;
 }

@@ -4,14 +4,31 @@
 
 #include <cstdint>
 
+#include "common/globals.h"
+#include "lyrics/lyric_text.h"
+
 constexpr char kSourceFailureCaption[] = "source.txt\x93\xC7\x82\xDD\x8D\x9E\x82\xDD\x8E\xB8\x94\x73";  // source.txt読み込み失敗
+
+// What one generation did, for a caller that reports it in its own way.
+struct SongReport {
+    SourceRefusal refusal;          // why the source was refused; kSourceUsable when taken
+    std::uint32_t sourceSize;       // bytes of the source opened (INVALID_FILE_SIZE past 4 GiB);
+                                    // 0 when none could be opened
+    bool lyricsWritten;             // "tmp.txt" now holds the lyrics
+    bool songWritten;               // "random.mid" now holds the song
+    char lyrics[kDisplayTextSize];  // the text shown in IDC_RESULT, NUL-terminated; empty
+                                    // unless the source was taken
+};
 
 // Seeds the random generator with the tick count, cuts "source.txt" into
 // syllables and writes "tmp.txt" and "random.mid" in the key of g_keyState.
 // An unusable source is reported in a message box and writes nothing.
 void GenerateSong();
 
-// GenerateSong with a given tick count in place of the system's.
-void GenerateSongFromTick(std::uint32_t tick);
+// GenerateSong with a given tick count in place of the system's, showing
+// the same boxes, and what it did. A call made while another generation
+// is under way (from one of its boxes) does nothing and reports no file
+// written.
+SongReport GenerateSongFromTick(std::uint32_t tick);
 
 #endif  // RANDOMSONG_MUSIC_GENERATE_H

@@ -177,11 +177,18 @@ TEST_F(ExtractTest, SameSourceAndSeedGiveTheSameRecords) {
 class LyricTextTest : public DialogTest {
 protected:
     std::string Shown() const { return ControlText(g_dialog, IDC_RESULT); }
+    // WriteLyricText, whose text for the caller must be the one shown.
+    bool Write(const std::vector<std::uint8_t>& work) {
+        char text[kDisplayTextSize];
+        const bool written = WriteLyricText(work.data(), text);
+        EXPECT_EQ(std::string(text), Shown());
+        return written;
+    }
 };
 
 TEST_F(LyricTextTest, RowsOf26SyllablesWithoutFinalLineBreak) {
     const std::vector<std::uint8_t> work = MakeWorkBuffer({});
-    WriteLyricText(work.data());
+    Write(work);
     const std::string a = Sjis("あ");
     const std::string row = Repeat(a, 26) + "\r\n";
     const std::string expected = Repeat(row, 9) + Repeat(a, 22);
@@ -195,7 +202,7 @@ TEST_F(LyricTextTest, SlashesFollowPhraseEndsAndComeBeforeTheLineBreak) {
     // A four-byte syllable still counts as one in the row.
     rec[1].length = 4;
     std::memcpy(rec[1].text, Sjis("きゃ").data(), 4);
-    WriteLyricText(work.data());
+    Write(work);
     const std::string a = Sjis("あ");
     const std::string expected = a + "/" + Sjis("きゃ") + Repeat(a, 23) + a + "/\r\n" +
                                  Repeat(Repeat(a, 26) + "\r\n", 8) + Repeat(a, 21) + a + "/";
@@ -207,7 +214,7 @@ TEST_F(LyricTextTest, ZeroByteEndsOnlyItsPieceOnScreen) {
     std::vector<std::uint8_t> work = MakeWorkBuffer({});
     RecordsOf(work.data())[0].text[0] = 'x';
     RecordsOf(work.data())[0].text[1] = 0;
-    WriteLyricText(work.data());
+    Write(work);
     const std::string file = ReadBytes("tmp.txt");
     EXPECT_EQ(file.substr(0, 4), std::string("x\0", 2) + Sjis("あ"));
     EXPECT_EQ(Shown(), "x" + file.substr(2));
@@ -216,7 +223,7 @@ TEST_F(LyricTextTest, ZeroByteEndsOnlyItsPieceOnScreen) {
 TEST_F(LyricTextTest, ReplacesTheFileOrShowsDeathAndStillShowsTheText) {
     WriteBytes("tmp.txt", Repeat("old lyrics ", 500));
     const std::vector<std::uint8_t> work = MakeWorkBuffer({3});
-    WriteLyricText(work.data());
+    EXPECT_TRUE(Write(work));
     const std::string lyrics = ReadBytes("tmp.txt");
     EXPECT_EQ(lyrics.find("old"), std::string::npos);
     EXPECT_EQ(lyrics.size(), 256u * 2 + 1 + 18);
@@ -225,7 +232,7 @@ TEST_F(LyricTextTest, ReplacesTheFileOrShowsDeathAndStillShowsTheText) {
     std::filesystem::create_directory("tmp.txt");
     SetWindowTextA(GetDlgItem(g_dialog, IDC_RESULT), "before");
     const unsigned deaths = HeadlessMessageBoxCount("death");
-    WriteLyricText(work.data());
+    EXPECT_FALSE(Write(work));
     EXPECT_EQ(HeadlessMessageBoxCount("death"), deaths + 1);
     EXPECT_EQ(Shown(), lyrics);
 }

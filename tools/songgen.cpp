@@ -4,27 +4,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cwchar>
 #include <filesystem>
 #include <string>
 
 #include "common/globals.h"
-#include "lyrics/lyric_text.h"
-#include "lyrics/syllables.h"
+#include "common/source_limits.h"
 #include "music/generate.h"
 #include "music/key_scale.h"
-#include "platform/headless_ui.h"
+#include "platform/console.h"
 #include "platform/text_codec.h"
 #include "platform/winapi.h"
-#include "shell/resource.h"
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#include <shellapi.h>
-
-#include <vector>
-#endif
 
 namespace {
 
@@ -46,7 +35,7 @@ const char kHelp[] =
     "             default 0\n"
     "  --help     this text\n"
     "\n"
-    "source.txt: CP932 kana, 10 to 10000 bytes, lines ended by CR LF.\n"
+    "source.txt: CP932 kana, %u to %u bytes, lines ended by CR LF.\n"
     "\n"
     "Exit status: 0 the song was written; 1 source.txt was refused (nothing is\n"
     "written, the reason goes to standard error); 2 bad options; 3 an output\n"
@@ -102,7 +91,8 @@ int ParseOptions(int argc, char** argv, Options* options) {
         const int key = std::strcmp(arg, "--key") == 0 ? ParseKey(value) : -1;
         if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
             std::fputs(kUsage, stdout);
-            std::fputs(kHelp, stdout);
+            std::printf(kHelp, static_cast<unsigned>(kSourceMinSize),
+                        static_cast<unsigned>(kSourceMaxSize));
             std::exit(0);
         } else if (std::strcmp(arg, "--tick") == 0 && ParseNumber(value, 0xFFFFFFFFull, &tick)) {
             options->tick = static_cast<std::uint32_t>(tick);
@@ -120,20 +110,24 @@ int ParseOptions(int argc, char** argv, Options* options) {
 }
 
 // What was wrong with the source, in plain words.
-std::string RefusalReason() {
+std::string RefusalReason(const SongReport& report) {
     namespace fs = std::filesystem;
     std::error_code error;
-    const std::string size = std::to_string(g_sourceSize);
-    switch (g_sourceRefusal) {
+    const std::string size = std::to_string(report.sourceSize);
+    const std::string minSize = std::to_string(kSourceMinSize);
+    const std::string maxSize = std::to_string(kSourceMaxSize);
+    switch (report.refusal) {
     case kSourceNotOpened:
         if (!fs::exists("source.txt", error)) return "source.txt is missing from the current directory";
         if (!fs::is_regular_file("source.txt", error)) return "source.txt is not a regular file";
         return "source.txt could not be opened: it is not readable or another program holds it open";
     case kSourceTooSmall:
-        return "source.txt is too small: " + size + " bytes (it needs at least 10)";
+        return "source.txt is too small: " + size + " bytes (it needs at least " + minSize + ")";
     case kSourceTooLarge:
-        if (g_sourceSize == INVALID_FILE_SIZE) return "source.txt is too large (over 4 GiB; at most 10000 bytes)";
-        return "source.txt is too large: " + size + " bytes (at most 10000)";
+        if (report.sourceSize == INVALID_FILE_SIZE) {
+            return "source.txt is too large (over 4 GiB; at most " + maxSize + " bytes)";
+        }
+        return "source.txt is too large: " + size + " bytes (at most " + maxSize + ")";
     case kSourceShortRead:
         return "source.txt could not be read whole, or changed while it was read (" + size +
                " bytes expected)";
@@ -147,43 +141,8 @@ std::string RefusalReason() {
     return "source.txt was refused";
 }
 
-// Lyrics and messages go out as the same UTF-8 bytes everywhere: on Windows
-// the C library would otherwise turn each LF into CR LF, and a console would
-// read the bytes in its own code page.
-void PrepareOutput() {
-#ifdef _WIN32
-    _setmode(_fileno(stdout), _O_BINARY);
-    _setmode(_fileno(stderr), _O_BINARY);
-    SetConsoleOutputCP(CP_UTF8);
-#endif
-}
-
-// The arguments as UTF-8, as on Linux: on Windows the C library hands them
-// over in the system's code page, which may have no form for a full-width key
-// name, so they are taken from the wide command line instead.
-char** Utf8Arguments(int* argc, char** argv) {
-#ifdef _WIN32
-    static std::vector<std::string> texts;
-    static std::vector<char*> pointers;
-    int count = 0;
-    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (wide == nullptr) return argv;
-    for (int i = 0; i < count; ++i) texts.push_back(WideToUtf8(wide[i], std::wcslen(wide[i])));
-    LocalFree(wide);
-    for (std::string& text : texts) pointers.push_back(text.data());
-    pointers.push_back(nullptr);
-    *argc = count;
-    return pointers.data();
-#else
-    (void)argc;
-    return argv;
-#endif
-}
-
-void PrintLyrics(HWND dialog) {
-    static char text[kDisplayTextSize];
-    const int n = GetWindowTextA(GetDlgItem(dialog, IDC_RESULT), text, sizeof text);
-    const std::string utf8 = Cp932ToUtf8(text, static_cast<std::size_t>(n));
+void PrintLyrics(const SongReport& report) {
+    const std::string utf8 = Cp932ToUtf8(report.lyrics, std::strlen(report.lyrics));
     std::fwrite(utf8.data(), 1, utf8.size(), stdout);
     std::fputc('\n', stdout);
 }
@@ -191,26 +150,18 @@ void PrintLyrics(HWND dialog) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    PrepareOutput();
+    PrepareConsoleOutput();
     argv = Utf8Arguments(&argc, argv);
     Options options = {0, false, 0};
     if (const int status = ParseOptions(argc, argv, &options)) return status;
-    g_dialog = HeadlessCreateDialog();
     g_keyState.keyIndex = static_cast<std::int8_t>(options.key);
-    BuildScale(g_keyState.keyIndex, 5);
-    ShowKeyName();
-    const unsigned deathsBefore = HeadlessMessageBoxCount("death");
-    if (options.tickGiven) {
-        GenerateSongFromTick(options.tick);
-    } else {
-        GenerateSong();
-    }
-    if (g_sourceRefusal != kSourceUsable) {
-        std::fprintf(stderr, "%s\n", RefusalReason().c_str());
+    BuildScale(g_keyState.keyIndex);
+    const SongReport report =
+        GenerateSongFromTick(options.tickGiven ? options.tick : GetTickCount());
+    if (report.refusal != kSourceUsable) {
+        std::fprintf(stderr, "%s\n", RefusalReason(report).c_str());
         return kExitRefused;
     }
-    PrintLyrics(g_dialog);
-    HeadlessDestroyDialog(g_dialog);
-    g_dialog = nullptr;
-    return HeadlessMessageBoxCount("death") > deathsBefore ? kExitNotWritten : 0;
+    PrintLyrics(report);
+    return report.lyricsWritten && report.songWritten ? 0 : kExitNotWritten;
 }
