@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "lyrics/syllables.h"
 #include "platform/headless_ui.h"
 #include "shell/resource.h"
+#include "source_rows.h"
 #include "testkit.h"
 
 namespace {
@@ -27,9 +29,7 @@ std::string Repeat(const std::string& piece, int times) {
 struct Extraction {
     bool ok;
     std::vector<std::uint8_t> work;
-    const SyllableRecord* records() const {
-        return reinterpret_cast<const SyllableRecord*>(work.data());
-    }
+    const SyllableRecord* records() const { return RecordsOf(work.data()); }
     std::string Syllable(int n) const {
         return std::string(reinterpret_cast<const char*>(records()[n].text), records()[n].length);
     }
@@ -63,40 +63,15 @@ protected:
 };
 
 TEST_F(ExtractTest, AcceptsAndRefusesSources) {
-    const std::string crlf = "\r\n";
-    const std::string line12 = Sjis("あいうえお") + crlf;  // 12 bytes
-    struct Case {
-        const char* name;
-        std::string source;
-        SourceRefusal outcome;
-    };
-    const std::vector<Case> cases = {
-        {"9 bytes", Sjis("あいうえ") + "\r", kSourceTooSmall},
-        {"10 bytes in two lines", Sjis("あ") + crlf + Sjis("いう") + crlf, kSourceUsable},
-        {"10000 bytes", Repeat(line12, 833) + Sjis("あ") + crlf, kSourceUsable},
-        {"10001 bytes", Repeat(line12, 833) + Sjis("あ") + crlf + "x", kSourceTooLarge},
-        {"kana without line breaks", Sjis("あいうえおかきくけこ"), kSourceNoLineEnd},
-        {"lines ended by LF alone", Sjis("あいう\nかきく\n"), kSourceNoLineEnd},
-        {"lines ended by CR alone", Sjis("あいう\rかきく\r"), kSourceUsable},
-        {"one short line", Sjis("あいうえおか") + crlf, kSourceNoLineChange},
-        {"one line longer than the song", Repeat(Sjis("か"), 1001) + crlf, kSourceUsable},
-        {"five empty lines", Repeat(crlf, 5), kSourceNoLineChange},
-        {"empty lines and a lone CR", Repeat(crlf, 6) + "\r", kSourceNoLineChange},
-        {"single-byte lines", "abc\r\nde\r\nfghi\r\n", kSourceUsable},
-        {"odd lines stepping over CRs", Sjis("あ") + "x" + crlf + Sjis("い") + "y" + crlf, kSourceUsable},
-        {"ends inside a character", Sjis("あいう") + crlf + Sjis("かき") + crlf + "\x82", kSourceUsable},
-        {"ends in a lone CR", Sjis("あいう") + crlf + Sjis("かき") + "\r", kSourceUsable},
-        {"999 lines", Repeat(Sjis("あ") + crlf, 999), kSourceUsable},
-        {"1000 lines", Repeat(Sjis("あ") + crlf, 1000), kSourceUsable},
-        {"2500 CR bytes", Repeat("\r\r\r\r\r" + Sjis("あ") + crlf, 400) + Sjis("い") + crlf,
-         kSourceUsable},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const SourceRow& row : kSourceRows) {
+        SCOPED_TRACE(row.name);
+        std::error_code ignored;
+        std::filesystem::remove_all("source.txt", ignored);
+        const std::string source(row.bytes != nullptr ? row.bytes : "", row.size);
         for (std::uint32_t seed : {0u, 1000u, 0xDEADBEEFu}) {
-            const Extraction x = Extract(&c.source, seed);
-            EXPECT_EQ(g_sourceRefusal, c.outcome);
-            EXPECT_EQ(x.ok, c.outcome == kSourceUsable);
+            const Extraction x = Extract(row.bytes != nullptr ? &source : nullptr, seed);
+            EXPECT_EQ(g_sourceRefusal, row.refusal);
+            EXPECT_EQ(x.ok, row.refusal == kSourceUsable);
             if (!x.ok) {
                 EXPECT_TRUE(RecordAreaIsZero(x));
                 continue;
@@ -108,13 +83,6 @@ TEST_F(ExtractTest, AcceptsAndRefusesSources) {
             EXPECT_EQ(x.records()[999].phraseEnd, 0);
         }
     }
-}
-
-TEST_F(ExtractTest, MissingSourceIsRefused) {
-    const Extraction x = Extract(nullptr, 1);
-    EXPECT_FALSE(x.ok);
-    EXPECT_EQ(g_sourceRefusal, kSourceNotOpened);
-    EXPECT_TRUE(RecordAreaIsZero(x));
 }
 
 TEST_F(ExtractTest, SmallKanaJoinTheCharacterBefore) {
@@ -225,8 +193,9 @@ TEST_F(LyricTextTest, ReplacesTheFileOrShowsDeathAndStillShowsTheText) {
     const std::vector<std::uint8_t> work = MakeWorkBuffer({3});
     EXPECT_TRUE(Write(work));
     const std::string lyrics = ReadBytes("tmp.txt");
-    EXPECT_EQ(lyrics.find("old"), std::string::npos);
-    EXPECT_EQ(lyrics.size(), 256u * 2 + 1 + 18);
+    const std::string a = Sjis("あ");
+    EXPECT_EQ(lyrics, Repeat(a, 4) + "/" + Repeat(a, 22) + "\r\n" +
+                          Repeat(Repeat(a, 26) + "\r\n", 8) + Repeat(a, 22));
 
     std::filesystem::remove("tmp.txt");
     std::filesystem::create_directory("tmp.txt");

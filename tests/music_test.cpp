@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,9 @@
 #include "music/key_scale.h"
 #include "music/melody.h"
 #include "platform/headless_ui.h"
+#include "shell/output_file.h"
 #include "shell/resource.h"
+#include "source_rows.h"
 #include "testkit.h"
 
 using namespace std::string_literals;
@@ -64,7 +67,7 @@ std::vector<Note> ReadNotes(const std::uint8_t* p, const std::uint8_t* end) {
 
 std::vector<Note> ReadSongNotes(const std::string& file) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.data());
-    return ReadNotes(bytes + 30, bytes + file.size());
+    return ReadNotes(bytes + kHeaderBlockSize, bytes + file.size());
 }
 
 // The key and its labels, shown in a dialog that keeps its texts.
@@ -208,13 +211,17 @@ protected:
 
 TEST_F(GenerateTest, WorkedExampleInC) {
     WriteBytes("source.txt", Fixture("example-source.txt"));
-    GenerateSongFromTick(1000);
+    const SongReport report = GenerateSongFromTick(1000);
 
     const std::string lyrics = ReadBytes("tmp.txt");
     const std::string song = ReadBytes("random.mid");
     EXPECT_EQ(lyrics, Fixture("example-c-1000.txt"));
     EXPECT_EQ(song, Fixture("example-c-1000.mid"));
     EXPECT_EQ(ControlText(g_dialog, IDC_RESULT), lyrics);
+    EXPECT_EQ(report.refusal, kSourceUsable);
+    EXPECT_EQ(report.sourceSize, 24u);
+    EXPECT_TRUE(report.lyricsWritten && report.songWritten);
+    EXPECT_EQ(report.lyrics, lyrics);
 
     EXPECT_EQ(lyrics.substr(0, lyrics.find("\r\n")),
               Sjis("きょうは/きょうは/はれ/さくら/きょうは/さくら/きょうは/はれ/さくら/は"));
@@ -229,8 +236,8 @@ TEST_F(GenerateTest, WorkedExampleInC) {
         EXPECT_EQ(notes[i].lyric, Sjis(first[i].lyric));
         EXPECT_EQ(notes[i].rest, first[i].rest);
     }
-    EXPECT_EQ(song.substr(18, 4), std::string("\x00\x00\x0E\xAC", 4));
-    EXPECT_EQ(song.substr(30, 20),
+    EXPECT_EQ(song.substr(kTrackLengthOffset, 4), std::string("\x00\x00\x0E\xAC", 4));
+    EXPECT_EQ(song.substr(kHeaderBlockSize, 20),
               std::string("\x91\x3E\x7F\x00\xFF\x05\x04\x82\xAB\x82\xE5\x3C\x91\x3E\x00\x00"
                           "\x91\x40\x7F\x00", 20));
     EXPECT_EQ(song.substr(song.size() - 3), "\xFF\x2F\x00"s);
@@ -259,4 +266,49 @@ TEST_F(GenerateTest, MissingSourceShowsTheBoxAndTouchesNothing) {
     EXPECT_EQ(ReadBytes("tmp.txt"), "earlier lyrics");
     EXPECT_EQ(ReadBytes("random.mid"), "earlier song");
     EXPECT_EQ(ControlText(g_dialog, IDC_RESULT), Sjis("結果出力"));
+}
+
+// Each edge source pressed once: a refused one shows the source-failure box
+// and touches nothing; a taken one writes both files whole. The report says
+// the same.
+TEST_F(GenerateTest, EachSourceIsRefusedWithTheBoxOrWrittenWhole) {
+    const std::string earlierLyrics = "earlier lyrics\r\n" + std::string(3000, 'l');
+    const std::string earlierSong = "earlier song" + std::string(5000, 's');
+    for (const SourceRow& row : kSourceRows) {
+        SCOPED_TRACE(row.name);
+        ScratchDir folder;
+        if (row.bytes != nullptr) WriteBytes("source.txt", std::string(row.bytes, row.size));
+        WriteBytes("tmp.txt", earlierLyrics);
+        WriteBytes("random.mid", earlierSong);
+        SetWindowTextA(GetDlgItem(g_dialog, IDC_RESULT), "earlier text");
+        g_keyState.keyIndex = static_cast<std::int8_t>(row.key);
+        BuildScale(g_keyState.keyIndex);
+        const unsigned boxes = HeadlessMessageBoxCount(nullptr);
+        const SongReport report = GenerateSongFromTick(row.tick);
+        const std::string lyrics = ReadBytes("tmp.txt");
+        const std::string song = ReadBytes("random.mid");
+        EXPECT_EQ(report.refusal, row.refusal);
+        EXPECT_EQ(report.sourceSize, row.size);
+        EXPECT_FALSE(std::filesystem::exists(std::string("tmp.txt") + kTempSuffix));
+        EXPECT_FALSE(std::filesystem::exists(std::string("random.mid") + kTempSuffix));
+        if (row.refusal != kSourceUsable) {
+            EXPECT_EQ(HeadlessMessageBoxCount(nullptr), boxes + 1);
+            EXPECT_STREQ(HeadlessLastCaption(), kSourceFailureCaption);
+            EXPECT_FALSE(report.lyricsWritten || report.songWritten);
+            EXPECT_STREQ(report.lyrics, "");
+            EXPECT_EQ(lyrics, earlierLyrics);
+            EXPECT_EQ(song, earlierSong);
+            EXPECT_EQ(ControlText(g_dialog, IDC_RESULT), "earlier text");
+            continue;
+        }
+        EXPECT_EQ(HeadlessMessageBoxCount(nullptr), boxes);
+        EXPECT_TRUE(report.lyricsWritten && report.songWritten);
+        EXPECT_EQ(ControlText(g_dialog, IDC_RESULT), report.lyrics);
+        // A 0 byte in a syllable ends the text on screen, not in the file.
+        if (lyrics.find('\0') == std::string::npos) {
+            EXPECT_EQ(lyrics, report.lyrics);
+        }
+        EXPECT_EQ(SongFileFault(song), "");
+        EXPECT_EQ(ReadSongNotes(song).size(), 256u);
+    }
 }

@@ -5,9 +5,25 @@ import sys
 import tempfile
 import unittest
 
+import source_rows
+
 SONGGEN = os.environ.get("SONGGEN") or sys.argv.pop(1)
+FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures")
 EXAMPLE = "さくら\r\nきょうは\r\nはれ\r\n".encode("cp932")
 CAPTION = "source.txt読み込み失敗"
+# What standard error says of each refusal, for a source of size bytes.
+REASONS = {
+    source_rows.NOT_OPENED: lambda size: "missing",
+    source_rows.TOO_SMALL: lambda size: f"too small: {size} bytes",
+    source_rows.TOO_LARGE: lambda size: f"too large: {size} bytes",
+    source_rows.NO_LINE_END: lambda size: "no CR LF",
+    source_rows.NO_LINE_CHANGE: lambda size: "no other line",
+}
+
+
+def fixture(name):
+    with open(os.path.join(FIXTURES, name), "rb") as f:
+        return f.read()
 
 
 def run(folder, *args):
@@ -36,7 +52,8 @@ class SongGenTest(unittest.TestCase):
         self.assertEqual(r.returncode, 0, r.stderr)
         self.assertEqual(r.stdout.decode("utf-8"), self.read("tmp.txt").decode("cp932") + "\n")
         self.assertTrue(r.stdout.decode("utf-8").startswith("きょうは/きょうは/はれ/さくら/"))
-        self.assertEqual(self.read("random.mid")[18:22], b"\x00\x00\x0e\xac")
+        self.assertEqual(self.read("tmp.txt"), fixture("example-c-1000.txt"))
+        self.assertEqual(self.read("random.mid"), fixture("example-c-1000.mid"))
 
     def test_key_by_index_or_name(self):
         self.write("source.txt", EXAMPLE)
@@ -49,26 +66,22 @@ class SongGenTest(unittest.TestCase):
         self.assertNotEqual(self.read("random.mid"), songs[0])
 
     def test_refused_sources_touch_nothing(self):
-        cases = [
-            ("missing", None, "missing"),
-            ("too small", b"abc\r\n", "too small: 5 bytes"),
-            ("too large", EXAMPLE * 417, "too large: 10008 bytes"),
-            ("no CR", "あいうえお\nかきくけこ\n".encode("cp932"), "no CR LF"),
-            ("one line", "あいうえおかき\r\n".encode("cp932"), "no other line"),
-        ]
-        for name, source, reason in cases:
-            with self.subTest(name):
+        for row in source_rows.ROWS:
+            if row.refusal == source_rows.USABLE:
+                continue
+            with self.subTest(row.name):
                 for f in ("source.txt", "tmp.txt", "random.mid"):
                     if os.path.exists(os.path.join(self.dir, f)):
                         os.remove(os.path.join(self.dir, f))
-                if source is not None:
-                    self.write("source.txt", source)
+                if row.source is not None:
+                    self.write("source.txt", row.source)
                 self.write("tmp.txt", b"old lyrics")
-                r = run(self.dir, "--tick", "1")
+                r = run(self.dir, "--tick", str(row.tick), "--key", str(row.key))
                 self.assertEqual(r.returncode, 1)
                 err = r.stderr.decode("utf-8")
                 self.assertTrue(err.startswith(CAPTION + "\n"), err)
-                self.assertIn(reason, err)
+                size = 0 if row.source is None else len(row.source)
+                self.assertIn(REASONS[row.refusal](size), err)
                 self.assertEqual(r.stdout, b"")
                 self.assertEqual(self.read("tmp.txt"), b"old lyrics")
                 self.assertFalse(os.path.exists(os.path.join(self.dir, "random.mid")))
@@ -79,7 +92,7 @@ class SongGenTest(unittest.TestCase):
         r = run(self.dir, "--tick", "1000")
         self.assertEqual(r.returncode, 3)
         self.assertEqual(r.stderr.decode("utf-8").count("death"), 1)
-        self.assertEqual(len(self.read("random.mid")), 3778)
+        self.assertEqual(self.read("random.mid"), fixture("example-c-1000.mid"))
         self.assertTrue(r.stdout.decode("utf-8").startswith("きょうは/"))
 
     def test_bad_options(self):

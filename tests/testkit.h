@@ -45,6 +45,11 @@ void WriteBytes(const std::filesystem::path& file, const std::string& bytes);
 // given syllables.
 std::vector<std::uint8_t> MakeWorkBuffer(const std::vector<int>& phraseEnds);
 
+// A song file as the writer lays it out: header, tempo, events, end of track
+// and a length field that covers the track exactly. Empty when it is, else
+// what is wrong.
+std::string SongFileFault(const std::string& song);
+
 // The text a control of dialog shows.
 std::string ControlText(HWND dialog, int id);
 

@@ -2,9 +2,11 @@
 
 #include <dirent.h>
 #include <grp.h>
+#include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -17,8 +19,6 @@
 #include "tests/testkit.h"
 
 namespace {
-
-constexpr uid_t kNobody = 65534;
 
 std::function<void()> g_beforeRead;  // run by the next ReadFile, then dropped
 
@@ -55,8 +55,12 @@ int RunInChild(const std::function<int()>& body) {
 int RunUnprivileged(const std::function<int()>& body) {
     constexpr int kCannotDrop = 125;
     const bool root = geteuid() == 0;
+    const passwd* nobody = root ? getpwnam("nobody") : nullptr;
+    if (root && nobody == nullptr) return -1;
+    const uid_t uid = root ? nobody->pw_uid : 0;
+    const gid_t gid = root ? nobody->pw_gid : 0;
     const int status = RunInChild([&] {
-        if (root && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+        if (root && (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)) {
             return kCannotDrop;
         }
         return body();
@@ -104,14 +108,12 @@ Boxes UnpackBoxes(int status) {
     return {static_cast<unsigned>(status % 8), static_cast<unsigned>(status / 8)};
 }
 
-std::string SongFileFault(const std::string& song) {
-    if (song.size() < kHeaderBlockSize + 3) return "shorter than a header and an end of track";
-    if (song.compare(0, 4, "MThd") != 0 || song.compare(14, 4, "MTrk") != 0) return "no chunks";
-    std::size_t length = 0;
-    for (std::size_t i = 18; i < 22; ++i) length = length << 8 | static_cast<std::uint8_t>(song[i]);
-    if (length != song.size() - 22) return "length field " + std::to_string(length);
-    if (song.compare(song.size() - 3, 3, "\xFF\x2F\x00", 3) != 0) return "no end of track";
-    return "";
+std::string TestNameOf(const char* name) {
+    std::string out;
+    for (const char* p = name; *p != '\0'; ++p) {
+        out += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    }
+    return out;
 }
 
 std::string ShownText() {

@@ -47,10 +47,8 @@ Boxes Press(unsigned tick);
 int PackBoxes(const Boxes& boxes);
 Boxes UnpackBoxes(int status);
 
-// A song file as the writer lays it out: header, tempo, events, end of track
-// and a length field that covers the track exactly. Empty when it is, else
-// what is wrong.
-std::string SongFileFault(const std::string& song);
+// A case's name as a test's name: letters and digits, "_" for the rest.
+std::string TestNameOf(const char* name);
 
 // The text in the dialog's result box.
 std::string ShownText();

@@ -93,86 +93,87 @@ void ExpectOutput(const char* name, const std::string& now, const std::string& e
     EXPECT_FALSE(fs::exists(std::string(name) + kTempSuffix));
 }
 
-class OutputFaultTest : public DialogTest {
+void LyricsDirectory() {
+    fs::remove("tmp.txt");
+    fs::create_directory("tmp.txt");
+    WriteBytes("tmp.txt/inside", "kept");
+}
+
+void SongDirectory() {
+    fs::remove("random.mid");
+    fs::create_directory("random.mid");
+}
+
+void ReadOnlyFolder() {
+    // The files themselves stay writable: only a new file cannot be made.
+    chmod("tmp.txt", 0666);
+    chmod("random.mid", 0666);
+    chmod(".", 0555);
+}
+
+void Writable() {
+    chmod(".", 0777);
+    chmod("tmp.txt", 0644);
+    chmod("random.mid", 0644);
+}
+
+const Case kCases[] = {
+    {"a full disk", Runner::kChild, [] { LimitFileSize(0); }, {}, {2, 0}, false, false},
+    {"room for the lyrics only", Runner::kChild, [] { LimitFileSize(2000); }, {}, {1, 0}, true,
+     false},
+    {"tmp.txt is a directory", Runner::kHere, LyricsDirectory, [] { fs::remove_all("tmp.txt"); },
+     {1, 0}, false, true},
+    {"random.mid is a directory", Runner::kHere, SongDirectory,
+     [] { fs::remove_all("random.mid"); }, {1, 0}, true, false},
+    {"both are directories", Runner::kHere, [] { LyricsDirectory(); SongDirectory(); },
+     [] { fs::remove_all("tmp.txt"); fs::remove_all("random.mid"); }, {2, 0}, false, false},
+    {"tmp.txt held open", Runner::kHere, [] { Hold("tmp.txt"); }, Release, {1, 0}, false, true},
+    {"random.mid held open", Runner::kHere, [] { Hold("random.mid"); }, Release, {1, 0}, true,
+     false},
+    {"source.txt held open", Runner::kHere, [] { Hold("source.txt"); }, Release, {0, 1}, false,
+     false},
+    {"a read-only folder", Runner::kUnprivileged, ReadOnlyFolder, Writable, {2, 0}, false, false},
+    {"read-only files", Runner::kUnprivileged,
+     [] {
+         chmod("tmp.txt", 0444);
+         chmod("random.mid", 0444);
+     },
+     Writable, {2, 0}, false, false},
 };
+
+class OutputFaultTest : public DialogTest {};
+
+class FaultyPressTest : public OutputFaultTest, public ::testing::WithParamInterface<Case> {};
 
 }  // namespace
 
-TEST_F(OutputFaultTest, EarlierFilesSurviveAndTheNextPressWorks) {
-    const auto lyricsDirectory = [] {
-        fs::remove("tmp.txt");
-        fs::create_directory("tmp.txt");
-        WriteBytes("tmp.txt/inside", "kept");
-    };
-    const auto songDirectory = [] {
-        fs::remove("random.mid");
-        fs::create_directory("random.mid");
-    };
-    const auto readOnlyFolder = [] {
-        // The files themselves stay writable: only a new file cannot be made.
-        chmod("tmp.txt", 0666);
-        chmod("random.mid", 0666);
-        chmod(".", 0555);
-    };
-    const auto writable = [] {
-        chmod(".", 0777);
-        chmod("tmp.txt", 0644);
-        chmod("random.mid", 0644);
-    };
-    const Case cases[] = {
-        {"a full disk", Runner::kChild, [] { LimitFileSize(0); }, {}, {2, 0}, false, false},
-        {"room for the lyrics only", Runner::kChild, [] { LimitFileSize(2000); }, {}, {1, 0},
-         true, false},
-        {"tmp.txt is a directory", Runner::kHere, lyricsDirectory,
-         [] { fs::remove_all("tmp.txt"); }, {1, 0}, false, true},
-        {"random.mid is a directory", Runner::kHere, songDirectory,
-         [] { fs::remove_all("random.mid"); }, {1, 0}, true, false},
-        {"both are directories", Runner::kHere, [&] { lyricsDirectory(); songDirectory(); },
-         [] { fs::remove_all("tmp.txt"); fs::remove_all("random.mid"); }, {2, 0}, false, false},
-        {"tmp.txt held open", Runner::kHere, [] { Hold("tmp.txt"); }, Release, {1, 0}, false,
-         true},
-        {"random.mid held open", Runner::kHere, [] { Hold("random.mid"); }, Release, {1, 0}, true,
-         false},
-        {"source.txt held open", Runner::kHere, [] { Hold("source.txt"); }, Release, {0, 1}, false,
-         false},
-        {"a read-only folder", Runner::kUnprivileged, readOnlyFolder, writable, {2, 0}, false,
-         false},
-        {"read-only files", Runner::kUnprivileged,
-         [] {
-             chmod("tmp.txt", 0444);
-             chmod("random.mid", 0444);
-         },
-         writable, {2, 0}, false, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ScratchDir row;
-        ASSERT_EQ(chmod(".", 0777), 0);  // a child without root can write here
-        WriteBytes("source.txt", ExampleSource());
-        const Outputs earlier = PlantEarlierOutputs();
-        const unsigned handles = CountOpenHandles();
-        const Boxes boxes = PressWith(c);
-        if (boxes == Boxes{98, 98}) {
-            std::printf("skipped \"%s\": no unprivileged child can be made here\n", c.name);
-            continue;
-        }
-        EXPECT_EQ(boxes, c.boxes);
-        if (c.clear) c.clear();
-        EXPECT_EQ(CountOpenHandles(), handles);
-        const Outputs now = ReadOutputs();
-        if (fs::is_regular_file("tmp.txt")) ExpectOutput("tmp.txt", now.lyrics, earlier.lyrics, c.lyricsReplaced);
-        if (fs::is_regular_file("random.mid")) ExpectOutput("random.mid", now.song, earlier.song, c.songReplaced);
-        if (c.songReplaced) {
-            EXPECT_EQ(SongFileFault(now.song), "");
-        }
-
-        // The fault is gone: the next press writes both files.
-        EXPECT_EQ(Press(778), (Boxes{0, 0}));
-        EXPECT_EQ(SongFileFault(ReadOutputs().song), "");
-        EXPECT_EQ(ShownText(), ReadOutputs().lyrics);
-        EXPECT_FALSE(fs::exists(std::string("tmp.txt") + kTempSuffix));
+TEST_P(FaultyPressTest, EarlierFilesSurviveAndTheNextPressWorks) {
+    const Case& c = GetParam();
+    ASSERT_EQ(chmod(".", 0777), 0);  // a child without root can write here
+    WriteBytes("source.txt", ExampleSource());
+    const Outputs earlier = PlantEarlierOutputs();
+    const unsigned handles = CountOpenHandles();
+    const Boxes boxes = PressWith(c);
+    if (boxes == Boxes{98, 98}) GTEST_SKIP() << "no unprivileged child can be made here";
+    EXPECT_EQ(boxes, c.boxes);
+    if (c.clear) c.clear();
+    EXPECT_EQ(CountOpenHandles(), handles);
+    const Outputs now = ReadOutputs();
+    if (fs::is_regular_file("tmp.txt")) ExpectOutput("tmp.txt", now.lyrics, earlier.lyrics, c.lyricsReplaced);
+    if (fs::is_regular_file("random.mid")) ExpectOutput("random.mid", now.song, earlier.song, c.songReplaced);
+    if (c.songReplaced) {
+        EXPECT_EQ(SongFileFault(now.song), "");
     }
+
+    // The fault is gone: the next press writes both files.
+    EXPECT_EQ(Press(778), (Boxes{0, 0}));
+    EXPECT_EQ(SongFileFault(ReadOutputs().song), "");
+    EXPECT_EQ(ShownText(), ReadOutputs().lyrics);
+    EXPECT_FALSE(fs::exists(std::string("tmp.txt") + kTempSuffix));
 }
+
+INSTANTIATE_TEST_SUITE_P(Faults, FaultyPressTest, ::testing::ValuesIn(kCases),
+                         [](const auto& each) { return TestNameOf(each.param.name); });
 
 // Replacing earlier files gives exactly the bytes that a press in a fresh
 // folder gives: nothing of the earlier files is left in them.

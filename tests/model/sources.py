@@ -4,9 +4,13 @@ Every maker takes a random.Random and returns the bytes of a "source.txt",
 or None for a source that is missing from the folder.
 """
 
-import random
+import os
+import sys
 
 from songmodel import SMALL_KANA
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import source_rows  # noqa: E402  (tests/, above this folder)
 
 CRLF = b"\r\n"
 SMALL = sorted(SMALL_KANA)
@@ -134,33 +138,6 @@ SHAPES = {f.__name__: f for f in (
     no_cr, cr_only, noise, missing)}
 
 
-def kana_text(text):
-    return text.encode("cp932")
-
-
-def one_line_among(count, text, at=0):
-    parts = [b""] * count
-    parts[at] = kana_text(text)
-    return joined(parts)
-
-
-# (name, source, tick, key) of fixed sources at the edges of the walk
-EDGES = [
-    ("ten bytes, two lines", kana_text("あい\r\nう\r\n"), 5, 0),
-    ("nine bytes", kana_text("あい\r\nう\r\n")[:9], 5, 0),
-    ("10001 bytes", fit(random.Random(1), b"", 10001), 5, 0),
-    ("CR bytes only", b"\r" * 12, 5, 0),
-    ("five empty lines", CRLF * 5, 5, 0),
-    ("one CR", kana_text("あいうえおかきくけこ\r\n"), 5, 0),
-    ("LF line ends", kana_text("あいう\nかきく\n"), 5, 0),
-    ("small kana at the very end", kana_text("あい\r\nきゃ\r\nきゃ"), 77, 3),
-    ("lead byte at the end", kana_text("あい\r\nきゃ\r\nか")[:-1], 77, 3),
-    ("CR as the last byte", kana_text("あい\r\nかき\r\nさし\r"), 9, 2),
-    ("odd line before the last", kana_text("あい\r\nかき\r\nさしa\r\nた"), 9, 2),
-    ("NUL inside syllables", b"\x82\x00\x82\xa0\r\n\x00\x82\x82\xe1\r\n", 3, 1),
-    ("999 CR", one_line_among(999, "あいう", 998), 12, 5),
-    ("1000 CR, last line never drawn", one_line_among(1000, "あいう", 999) + b"xx", 12, 5),
-    ("first line drawn empty", kana_text("\r\nあい\r\nかき\r\n"), 2, 0),
-    # over 2^20 draws in all, yet far fewer for each syllable's line change
-    ("one syllable among 999 lines", one_line_among(999, "あ"), 131, 0),
-]
+# (name, source, tick, key) of the fixed sources at the edges of the walk,
+# the table that the other tests share
+EDGES = [(row.name, row.source, row.tick, row.key) for row in source_rows.ROWS]
