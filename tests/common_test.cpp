@@ -12,9 +12,9 @@ TEST(RandomTest, FirstDrawsAfterSeed1000) {
 }
 
 TEST(RandomTest, StateWrapsModulo2To32AndDrawsStayIn15Bits) {
+    // (2^32 - 1) * 214013 + 2531011 = 2316998 modulo 2^32, and 2316998 >> 16 = 35.
     SeedRandom(0xFFFFFFFFu);
-    const std::uint32_t draw = DrawRandom();
-    EXPECT_EQ(g_randomState, 0xFFFFFFFFu * 214013u + 2531011u);
-    EXPECT_EQ(draw, (g_randomState >> 16) & 0x7FFFu);
+    EXPECT_EQ(DrawRandom(), 35u);
+    EXPECT_EQ(g_randomState, 2316998u);
     for (int i = 0; i < 1000; ++i) EXPECT_LE(DrawRandom(), 32767u);
 }

@@ -119,7 +119,7 @@ TEST_F(MainDialogTest, GenerateFillsTheResultBoxOrLeavesIt) {
     WriteBytes("source.txt", ReadBytes(SourcePath("examples/source.txt")));
     Command(IDC_GENERATE);
     EXPECT_EQ(ControlText(window_, IDC_RESULT), ReadBytes("tmp.txt"));
-    EXPECT_EQ(ReadBytes("random.mid").substr(0, 4), "MThd");
+    EXPECT_EQ(SongFileFault(ReadBytes("random.mid")), "");
 }
 
 TEST_F(MainDialogTest, CommandsWaitWhileAGenerationIsUnderWay) {

@@ -67,13 +67,13 @@ TEST(SmfWriterTest, FileIsHeaderEventsAndEndOfTrack) {
     WriteSongFile(OpenOutputFile("random.mid"), track.data(), total);
 
     const std::string file = ReadBytes("random.mid");
-    ASSERT_EQ(file.size(), 30u + total + 3u);
+    ASSERT_EQ(file.size(), kHeaderBlockSize + total + kEndOfTrackSize);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.data());
-    EXPECT_EQ(Hex(bytes, 30),
+    EXPECT_EQ(Hex(bytes, kHeaderBlockSize),
               "4D 54 68 64 00 00 00 06 00 01 00 01 00 78 4D 54 72 6B 00 00 0E 0B "
               "00 FF 51 03 06 FD 1F 00");
     EXPECT_EQ(Hex(bytes + file.size() - 7, 7), "91 3C 00 00 FF 2F 00");
-    EXPECT_EQ(std::memcmp(bytes + 30, track.data(), total), 0);
+    EXPECT_EQ(std::memcmp(bytes + kHeaderBlockSize, track.data(), total), 0);
 }
 
 TEST(SmfWriterTest, LengthFieldIsRewrittenForEachSong) {
@@ -81,6 +81,6 @@ TEST(SmfWriterTest, LengthFieldIsRewrittenForEachSong) {
     std::vector<std::uint8_t> track(kTrackBufferSize, 0);
     WriteSongFile(OpenOutputFile("long.mid"), track.data(), 4000);
     WriteSongFile(OpenOutputFile("short.mid"), track.data(), 10);
-    EXPECT_EQ(ReadBytes("long.mid").substr(18, 4), std::string("\x00\x00\x0F\xAB", 4));
-    EXPECT_EQ(ReadBytes("short.mid").substr(18, 4), std::string("\x00\x00\x00\x15", 4));
+    EXPECT_EQ(ReadBytes("long.mid").substr(kTrackLengthOffset, 4), std::string("\x00\x00\x0F\xAB", 4));
+    EXPECT_EQ(ReadBytes("short.mid").substr(kTrackLengthOffset, 4), std::string("\x00\x00\x00\x15", 4));
 }

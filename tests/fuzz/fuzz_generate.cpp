@@ -19,6 +19,7 @@
 #include "platform/headless_ui.h"
 #include "shell/output_file.h"
 #include "shell/resource.h"
+#include "smf/smf_writer.h"
 
 namespace {
 
@@ -51,9 +52,9 @@ std::uint32_t BigEndian32(const std::string& bytes, std::size_t at) {
 // A song file as the writer lays it out: header, tempo, events, end of
 // track, and a length field that covers exactly the track.
 void CheckSongFile(const std::string& song) {
-    FUZZ_CHECK(song.size() >= kHeaderBlockSize + 3);
-    FUZZ_CHECK(song.compare(0, 4, "MThd") == 0 && song.compare(14, 4, "MTrk") == 0);
-    FUZZ_CHECK(BigEndian32(song, 18) == song.size() - 22);
+    FUZZ_CHECK(song.size() >= kHeaderBlockSize + kEndOfTrackSize);
+    FUZZ_CHECK(song.compare(0, 4, "MThd") == 0 && song.compare(kHeaderChunkSize, 4, "MTrk") == 0);
+    FUZZ_CHECK(BigEndian32(song, kTrackLengthOffset) == song.size() - kTrackStartOffset);
     FUZZ_CHECK(song.compare(song.size() - 3, 3, "\xFF\x2F\x00", 3) == 0);
 }
 
