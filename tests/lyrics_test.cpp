@@ -185,7 +185,7 @@ TEST_F(LyricTextTest, ZeroByteEndsOnlyItsPieceOnScreen) {
     Write(work);
     const std::string file = ReadBytes("tmp.txt");
     EXPECT_EQ(file.substr(0, 4), std::string("x\0", 2) + Sjis("あ"));
-    EXPECT_EQ(Shown(), "x" + file.substr(2));
+    EXPECT_EQ(Shown(), std::string("x").append(file, 2));
 }
 
 TEST_F(LyricTextTest, ReplacesTheFileOrShowsDeathAndStillShowsTheText) {

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "common/globals.h"
@@ -69,6 +70,11 @@ bool PressFor(const Case& c, Boxes* boxes, SourceRefusal* refusal) {
     *boxes = UnpackBoxes(status % 16);
     *refusal = static_cast<SourceRefusal>(status / 16);
     return true;
+}
+
+// The row's name, where a test's listing would show its bytes.
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
 }
 
 const Case kCases[] = {

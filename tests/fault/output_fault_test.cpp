@@ -11,6 +11,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "common/globals.h"
@@ -115,6 +116,11 @@ void Writable() {
     chmod(".", 0777);
     chmod("tmp.txt", 0644);
     chmod("random.mid", 0644);
+}
+
+// The row's name, where a test's listing would show its bytes.
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
 }
 
 const Case kCases[] = {
