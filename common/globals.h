@@ -27,6 +27,7 @@ enum SourceRefusal {
     kSourceShortRead,     // the read gave other than the size promised: fewer bytes, or more
     kSourceNoLineEnd,     // no CR byte
     kSourceNoLineChange,  // no other line with text can ever be drawn
+    kSourceBadEncoding,   // starts with a byte order mark, but its bytes do not follow that encoding
 };
 
 // An output file while it is written: its bytes go to a temporary file beside
