@@ -55,6 +55,12 @@ class SongGenTest(unittest.TestCase):
             ("too large", EXAMPLE * 417, "too large: 10008 bytes"),
             ("no CR", "あいうえお\nかきくけこ\n".encode("cp932"), "no CR LF"),
             ("one line", "あいうえおかき\r\n".encode("cp932"), "no other line"),
+            ("UTF-8 mark before CP932", b"\xef\xbb\xbf" + EXAMPLE,
+             "starts with the UTF-8 byte order mark, but is not valid UTF-8"),
+            ("UTF-16 of an odd length", "\ufeffさくら\r\nはれ\r\n".encode("utf-16-be") + b"x",
+             "starts with the UTF-16BE byte order mark, but is not valid UTF-16"),
+            ("too large once converted", "あ".encode() + b"a" * 4999 + b"\n",
+             "too large once converted to CP932"),
         ]
         for name, source, reason in cases:
             with self.subTest(name):
@@ -72,6 +78,20 @@ class SongGenTest(unittest.TestCase):
                 self.assertEqual(r.stdout, b"")
                 self.assertEqual(self.read("tmp.txt"), b"old lyrics")
                 self.assertFalse(os.path.exists(os.path.join(self.dir, "random.mid")))
+
+    def test_utf8_gives_the_song_of_its_cp932_text(self):
+        cp932 = "さくら\r\nきょうは\r\nはれ　ＡＢ\r\n".encode("cp932")
+        self.write("source.txt", cp932)
+        want = run(self.dir, "--tick", "4321", "--key", "3")
+        want_files = self.read("tmp.txt"), self.read("random.mid")
+        self.write("source.txt", "さくら\nきょうは\nはれ AB😀\x07\n".encode())
+        got = run(self.dir, "--tick", "4321", "--key", "3")
+        self.assertEqual(got.returncode, 0, got.stderr)
+        self.assertEqual((self.read("tmp.txt"), self.read("random.mid")), want_files)
+        self.assertEqual(got.stdout, want.stdout)
+        self.assertEqual(got.stderr.decode(),
+                         "source.txt line 3: left out: 😀 (U+1F600), U+0007\n")
+        self.assertEqual(want.stderr, b"")
 
     def test_output_that_cannot_be_created(self):
         self.write("source.txt", EXAMPLE)
