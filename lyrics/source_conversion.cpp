@@ -131,19 +131,20 @@ std::size_t PutCp932Text(const std::uint32_t* chars, std::size_t count, std::uin
     std::size_t written = 0;
     std::uint32_t line = 1;
     for (std::size_t i = 0; i < count; ++i) {
-        std::uint8_t* pair = &pairs[2 * i];
-        const bool lineEnd = chars[i] == kCR || chars[i] == kLF;
-        const std::size_t length = lineEnd ? 1 : 2;
-        FindFixedForm(chars[i], pair);
-        if (!lineEnd && pair[0] == 0) {
-            if (leftOut != nullptr) leftOut->take(leftOut->context, line, chars[i]);
+        const std::uint32_t c = chars[i];
+        std::uint8_t* form = &pairs[2 * i];
+        std::size_t length = 2;
+        if (c == kCR || c == kLF) {
+            form[0] = static_cast<std::uint8_t>(c);
+            length = 1;
+        } else if (!FindFixedForm(c, form) && form[0] == 0) {
+            if (leftOut != nullptr) leftOut->take(leftOut->context, line, c);
             continue;
         }
         if (length > capacity - written) return capacity + 1;
-        if (lineEnd) pair[0] = static_cast<std::uint8_t>(chars[i]);
-        std::memcpy(out + written, pair, length);
+        std::memcpy(out + written, form, length);
         written += length;
-        line += chars[i] == kLF;
+        line += c == kLF;
     }
     return written;
 }

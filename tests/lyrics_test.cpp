@@ -277,10 +277,6 @@ Song PressOn(const std::string& source, std::uint32_t tick) {
     return {g_sourceRefusal, ReadBytes("tmp.txt"), ReadBytes("random.mid")};
 }
 
-std::string Repeat32(char c, int times) {
-    return std::string(static_cast<std::size_t>(times), c);
-}
-
 }  // namespace
 
 // Sources as other systems save them. Both builds must give the same bytes,
@@ -330,10 +326,10 @@ TEST_F(SourceConversionTest, SourcesSavedElsewhereGiveTheSongOfTheirCp932Text) {
          kSourceUsable},
         {"characters with two codes take the IBM one", "＂＇ⅰ￤\n∵Ⅰあ\n",
          "\xFA\x57\xFA\x56\xFA\x40\xFA\x55\r\n\x81\xE6\x87\x54\x82\xA0\r\n", kSourceUsable},
-        {"10000 bytes once converted", a + Repeat32('a', 4998) + "\n",
+        {"10000 bytes once converted", a + std::string(4998, 'a') + "\n",
          Sjis("あ") + Repeat(Sjis("ａ"), 4998) + "\r\n", kSourceUsable},
-        {"10002 bytes once converted", a + Repeat32('a', 4999) + "\n", "", kSourceTooLarge},
-        {"over 10000 bytes by the added line end", a + Repeat32('a', 4999), "", kSourceTooLarge},
+        {"10002 bytes once converted", a + std::string(4999, 'a') + "\n", "", kSourceTooLarge},
+        {"over 10000 bytes by the added line end", a + std::string(4999, 'a'), "", kSourceTooLarge},
         {"CP932 as read", Sjis("さくら\r\nはれ\r\n"), Sjis("さくら\r\nはれ\r\n"), kSourceUsable},
         {"CP932 half-width katakana and ASCII as read", Sjis("ｻｸﾗ ab\r\nﾊﾚ\r\n"),
          Sjis("ｻｸﾗ ab\r\nﾊﾚ\r\n"), kSourceUsable},
