@@ -11,10 +11,12 @@
 #include "common/globals.h"
 #include "common/random.h"
 #include "common/records.h"
+#include "lyrics/source_conversion.h"
 #include "lyrics/syllables.h"
 #include "music/generate.h"
 #include "music/key_scale.h"
 #include "music/melody.h"
+#include "platform/text_codec.h"
 
 namespace fs = std::filesystem;
 
@@ -44,6 +46,39 @@ void BM_SongInMemory(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SongInMemory);
+
+// The sources for the conversion: 0 the example as saved in CP932, which is
+// only looked at; 1 the example as UTF-8 with LF line ends; 2 the largest
+// UTF-8 source, 10000 bytes of kana.
+std::string ConversionSource(int which) {
+    const std::string cp932 = ExampleSource();
+    if (which == 0) return cp932;
+    std::string utf8;
+    for (char c : Cp932ToUtf8(cp932.data(), cp932.size())) {
+        if (c != '\r') utf8 += c;
+    }
+    if (which == 1) return utf8;
+    std::string largest;
+    while (largest.size() + utf8.size() <= kSourceMaxSize) largest += utf8;
+    return largest;
+}
+
+void BM_ConvertSource(benchmark::State& state) {
+    const std::string source = ConversionSource(static_cast<int>(state.range(0)));
+    std::vector<std::uint8_t> text(kSourceMaxSize);
+    for (auto _ : state) {
+        std::copy(source.begin(), source.end(), text.begin());
+        const std::uint32_t n =
+            ConvertSource(text.data(), static_cast<std::uint32_t>(source.size()), nullptr);
+        if (n == 0) {
+            state.SkipWithError("source refused");
+            break;
+        }
+        benchmark::DoNotOptimize(n);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(source.size()));
+}
+BENCHMARK(BM_ConvertSource)->Arg(0)->Arg(1)->Arg(2);
 
 void BM_WholePressWithFiles(benchmark::State& state) {
     const fs::path previous = fs::current_path();

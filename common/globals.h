@@ -35,6 +35,7 @@ enum SourceRefusal {
     kSourceShortRead,     // the read gave other than the size promised: fewer bytes, or more
     kSourceNoLineEnd,     // no CR byte
     kSourceNoLineChange,  // no other line with text can ever be drawn
+    kSourceBadEncoding,   // starts with a byte order mark, but its bytes do not follow that encoding
 };
 
 // An output file while it is written: its bytes go to a temporary file beside
@@ -45,6 +46,8 @@ struct PendingOutput {
     char tempName[kOutputPathSize];   // name with a suffix, in the same folder
 };
 
+struct LeftOutSink;
+
 extern HWND g_dialog;                 // the main dialog, or null before it starts
 extern KeyState g_keyState;           // the key the next song is composed in
 extern std::uint32_t g_randomState;   // the random generator's state
@@ -53,5 +56,6 @@ extern SourceRefusal g_sourceRefusal; // the outcome of the last extraction
 extern std::uint32_t g_sourceSize;    // the size of the last source opened, in bytes
 extern bool g_generating;             // a generation is under way
 extern PendingOutput g_pendingOutputs[kPendingOutputCapacity];  // output files being written
+extern const LeftOutSink* g_leftOutSink;  // told of what a source's conversion leaves out, or null
 
 #endif  // RANDOMSONG_COMMON_GLOBALS_H

@@ -5,6 +5,7 @@
 #include "common/globals.h"
 #include "common/random.h"
 #include "common/records.h"
+#include "lyrics/source_conversion.h"
 #include "platform/winapi.h"
 
 const std::uint8_t kSmallKana[16][2] = {
@@ -180,7 +181,9 @@ bool CutSyllables(const std::uint8_t* text, std::uint32_t size, std::uint8_t* re
 
 bool ExtractSyllables(std::uint8_t* workBuffer) {
     std::uint8_t* text = workBuffer + kTextAreaOffset;
-    const std::uint32_t size = LoadSource(text);
+    const std::uint32_t read = LoadSource(text);
+    if (read == 0) return false;
+    const std::uint32_t size = ConvertSource(text, read, g_leftOutSink);
     if (size == 0) return false;
     if (!CutSyllables(text, size, workBuffer)) {
         std::memset(workBuffer, 0, kRecordAreaSize);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs songgen (default build) under valgrind's memcheck on a good source, a
-# refused one, a source that is a FIFO and an output that cannot be written;
+# Runs songgen (default build) under valgrind's memcheck on a good source, one
+# saved as UTF-8 with characters to leave out, a refused one, a source that is a FIFO and an output that cannot be written;
 # any memory error, leaked block or file left open fails, and so does an
 # unexpected exit status.
 set -euo pipefail
@@ -33,6 +33,8 @@ mkdir "$work/good" && cp "$example" "$work/good/source.txt"
 run good 0
 mkdir "$work/again" && cp "$example" "$work/again/source.txt" && cp "$work"/good/{tmp.txt,random.mid} "$work/again/"
 run again 0
+mkdir "$work/utf8" && printf 'さくら\nｶﾞ 〜\360\237\230\200\nはれ' > "$work/utf8/source.txt"
+run utf8 0
 mkdir "$work/missing"
 run missing 1
 mkdir "$work/fifo" && mkfifo "$work/fifo/source.txt"

@@ -9,7 +9,9 @@
 #include "common/random.h"
 #include "common/records.h"
 #include "lyrics/lyric_text.h"
+#include "lyrics/source_conversion.h"
 #include "lyrics/syllables.h"
+#include "music/generate.h"
 #include "platform/headless_ui.h"
 #include "shell/resource.h"
 #include "source_rows.h"
@@ -204,4 +206,185 @@ TEST_F(LyricTextTest, ReplacesTheFileOrShowsDeathAndStillShowsTheText) {
     EXPECT_FALSE(Write(work));
     EXPECT_EQ(HeadlessMessageBoxCount("death"), deaths + 1);
     EXPECT_EQ(Shown(), lyrics);
+}
+
+namespace {
+
+// The bytes of text in UTF-16, with its byte order mark.
+std::string Utf16(const std::u16string& text, bool bigEndian) {
+    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t unit : text) {
+        const char high = static_cast<char>(unit >> 8);
+        const char low = static_cast<char>(unit & 0xFF);
+        out += bigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    return out;
+}
+
+// The CP932 text that ConvertSource makes of source, or its refusal.
+struct Converted {
+    std::string text;
+    SourceRefusal refusal;
+};
+
+Converted Convert(const std::string& source) {
+    std::vector<std::uint8_t> buffer(kSourceMaxSize, 0xEE);
+    std::memcpy(buffer.data(), source.data(), source.size());
+    g_sourceRefusal = kSourceUsable;
+    const std::uint32_t n =
+        ConvertSource(buffer.data(), static_cast<std::uint32_t>(source.size()), nullptr);
+    return {std::string(reinterpret_cast<const char*>(buffer.data()), n), g_sourceRefusal};
+}
+
+// The outcome of one press of "生成" on source, with "tmp.txt" and
+// "random.mid" as they are after it.
+struct Song {
+    SourceRefusal refusal;
+    std::string lyrics;
+    std::string midi;
+    bool operator==(const Song&) const = default;
+};
+
+Song PressOn(const std::string& source, std::uint32_t tick) {
+    WriteBytes("source.txt", source);
+    WriteBytes("tmp.txt", "earlier");
+    WriteBytes("random.mid", "earlier");
+    GenerateSongFromTick(tick);
+    return {g_sourceRefusal, ReadBytes("tmp.txt"), ReadBytes("random.mid")};
+}
+
+}  // namespace
+
+// Sources as other systems save them. Both builds must give the same bytes,
+// so every CP932 byte the table expects is written out where a converter
+// might pick another code.
+class SourceConversionTest : public DialogTest {};
+
+TEST_F(SourceConversionTest, SourcesSavedElsewhereGiveTheSongOfTheirCp932Text) {
+    const std::string a = "\xE3\x81\x82";  // あ in UTF-8
+    struct Case {
+        const char* name;
+        std::string source;
+        std::string cp932;      // the text the walk reads, unless the conversion refuses
+        SourceRefusal refusal;  // kSourceUsable, or the refusal of the source
+    };
+    const std::vector<Case> cases = {
+        {"UTF-8 with a byte order mark", "\xEF\xBB\xBFさくら\r\nきょうは\r\n",
+         Sjis("さくら\r\nきょうは\r\n"), kSourceUsable},
+        {"UTF-8 without a mark, LF line ends", "さくら\nきょうは\nはれ\n",
+         Sjis("さくら\r\nきょうは\r\nはれ\r\n"), kSourceUsable},
+        {"UTF-16LE", Utf16(u"さくら\r\nはれ\r\n", false), Sjis("さくら\r\nはれ\r\n"), kSourceUsable},
+        {"UTF-16BE with a pair of surrogates (an emoji, left out)",
+         Utf16(u"さくら\U0001F338\r\nはれ\r\n", true), Sjis("さくら\r\nはれ\r\n"), kSourceUsable},
+        {"CR alone, LF alone, CR LF, no final line end", "あい\rかき\nさし\r\nたち",
+         Sjis("あい\r\nかき\r\nさし\r\nたち\r\n"), kSourceUsable},
+        {"CR LF LF is a line and an empty one", "あい\r\n\nかき\n",
+         Sjis("あい\r\n\r\nかき\r\n"), kSourceUsable},
+        {"a left-out last character adds no line", "あい\nかき\n\U0001F600",
+         Sjis("あい\r\nかき\r\n"), kSourceUsable},
+        {"combining marks join their kana", "か\u3099きは\u309Aウ\u3099\nヒ\u309Aば\n",
+         Sjis("がきぱヴ\r\nピば\r\n"), kSourceUsable},
+        {"a kana without a CP932 composed form keeps a spacing mark",
+         "う\u3099ワ\u3099あ\u309A\nか\u3099\u3099\n", Sjis("う゛ワ゛あ゜\r\nが゛\r\n"), kSourceUsable},
+        {"marks with nothing to join", "\u3099あい\n\u309Aかき\n😀\u3099\n",
+         Sjis("゛あい\r\n゜かき\r\n゛\r\n"), kSourceUsable},
+        {"half-width katakana", "ｶﾞﾊﾟｳﾞｱｰ｡\nﾞｱﾞｷﾟ「カﾞ」\n",
+         Sjis("ガパヴアー。\r\n゛ア゛キ゜「カ゛」\r\n"), kSourceUsable},
+        {"ASCII, space and tab", "Hi, you!\r\n" + a + "\tx~\\\"'\r\n",
+         Sjis("Ｈｉ，　ｙｏｕ！\r\nあ　ｘ") + "\x81\x60\x81\x5F\xFA\x57\xFA\x56\r\n", kSourceUsable},
+        {"controls and U+FEFF are left out",
+         std::string("\xEF\xBB\xBF\xEF\xBB\xBF") + a + "\x07\x7F" + a + std::string(1, '\0') +
+             "\n\x1B" "かき\xEF\xBB\xBF\n",
+         Sjis("ああ\r\nかき\r\n"), kSourceUsable},
+        {"the wave dash and its neighbours", "〜‖−¢£¬—¥‾\n～∥－￠￡￢―￥￣\n",
+         "\x81\x60\x81\x61\x81\x7C\x81\x91\x81\x92\x81\xCA\x81\x5C\x81\x8F\x81\x50\r\n"
+         "\x81\x60\x81\x61\x81\x7C\x81\x91\x81\x92\x81\xCA\x81\x5C\x81\x8F\x81\x50\r\n",
+         kSourceUsable},
+        {"characters with two codes take the IBM one", "＂＇ⅰ￤\n∵Ⅰあ\n",
+         "\xFA\x57\xFA\x56\xFA\x40\xFA\x55\r\n\x81\xE6\x87\x54\x82\xA0\r\n", kSourceUsable},
+        {"10000 bytes once converted", a + std::string(4998, 'a') + "\n",
+         Sjis("あ") + Repeat(Sjis("ａ"), 4998) + "\r\n", kSourceUsable},
+        {"10002 bytes once converted", a + std::string(4999, 'a') + "\n", "", kSourceTooLarge},
+        {"over 10000 bytes by the added line end", a + std::string(4999, 'a'), "", kSourceTooLarge},
+        {"CP932 as read", Sjis("さくら\r\nはれ\r\n"), Sjis("さくら\r\nはれ\r\n"), kSourceUsable},
+        {"CP932 half-width katakana and ASCII as read", Sjis("ｻｸﾗ ab\r\nﾊﾚ\r\n"),
+         Sjis("ｻｸﾗ ab\r\nﾊﾚ\r\n"), kSourceUsable},
+        {"CP932 with LF line ends, refused as before", Sjis("あいう\nかきく\n"),
+         Sjis("あいう\nかきく\n"),
+         kSourceNoLineEnd},
+        {"a UTF-8 mark before CP932", "\xEF\xBB\xBF" + Sjis("さくら\r\nはれ\r\n"), "",
+         kSourceBadEncoding},
+        {"a UTF-8 mark before a surrogate", "\xEF\xBB\xBF" + a + "\xED\xA0\x80\r\n" + a + "\r\n", "",
+         kSourceBadEncoding},
+        {"a UTF-8 mark before an overlong form", "\xEF\xBB\xBF" + a + "\xC0\xAF\r\n" + a + "\r\n",
+         "", kSourceBadEncoding},
+        {"UTF-16 of an odd byte count", Utf16(u"さくら\r\nはれ\r\n", false) + "x", "",
+         kSourceBadEncoding},
+        {"UTF-16 with a lone high surrogate", Utf16(u"さく\xD83Cら\r\nはれ\r\n", true), "",
+         kSourceBadEncoding},
+        {"UTF-16 with a lone low surrogate", Utf16(u"さく\xDF38ら\r\nはれ\r\n", false), "",
+         kSourceBadEncoding},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Converted converted = Convert(c.source);
+        const bool refusedHere = c.refusal == kSourceBadEncoding || c.refusal == kSourceTooLarge;
+        EXPECT_EQ(converted.refusal, refusedHere ? c.refusal : kSourceUsable);
+        if (!refusedHere) {
+            EXPECT_EQ(converted.text, c.cp932);
+        }
+        const Song song = PressOn(c.source, 777);
+        EXPECT_EQ(song.refusal, c.refusal);
+        if (c.refusal != kSourceUsable) {
+            EXPECT_EQ(song, (Song{c.refusal, "earlier", "earlier"}));
+            continue;
+        }
+        EXPECT_NE(song.midi, "earlier");
+        EXPECT_EQ(song, PressOn(c.cp932, 777)) << "the song of the CP932 text saved by hand";
+    }
+}
+
+namespace {
+
+// FNV-1a, 32 bits.
+std::uint32_t Digest(std::uint32_t hash, const std::uint8_t* bytes, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 16777619u;
+    return hash;
+}
+
+void DigestLeftOut(void* context, std::uint32_t, std::uint32_t character) {
+    std::uint8_t bytes[4];
+    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(character >> (8 * i));
+    auto* hash = static_cast<std::uint32_t*>(context);
+    *hash = Digest(*hash, bytes, sizeof bytes);
+}
+
+}  // namespace
+
+// The CP932 forms of the whole Basic Multilingual Plane, as a digest of each
+// block of 4096 code points: the forms written in order and the characters
+// left out. Linux (iconv) and Windows (its code page tables) must give the
+// same digests; a block that differs tells where the converters disagree.
+// They were worked out apart from this code, from Python's cp932 codec with
+// the fixed forms, each NEC-selected code (ED, EE) moved to its IBM twin
+// (FA to FC), and single-byte forms left out.
+TEST(Cp932FormsTest, BothBuildsGiveTheSameFormsForEveryCharacter) {
+    const std::uint32_t expected[16] = {
+        0x68DD6C99u, 0xF6C727C5u, 0xF45C9EC9u, 0x5690BD31u, 0x1C3EF4E6u, 0xFA0330A7u,
+        0x222CD3EBu, 0x9147AC34u, 0xF1FE92BAu, 0x41EF040Bu, 0x402AF9C5u, 0x8351C7C5u,
+        0x68B78BC5u, 0x2606D9C5u, 0x8FFE7BA9u, 0x9A1C90FFu,
+    };
+    for (std::uint32_t block = 0; block < 16; ++block) {
+        SCOPED_TRACE(block);
+        std::vector<std::uint32_t> chars;
+        for (std::uint32_t c = block << 12; c < (block + 1) << 12; ++c) {
+            if (c != 0x0D && c != 0x0A && (c < 0xD800 || c > 0xDFFF)) chars.push_back(c);
+        }
+        std::uint32_t leftOut = 2166136261u;
+        const LeftOutSink sink = {DigestLeftOut, &leftOut};
+        std::vector<std::uint8_t> out(2 * chars.size());
+        const std::size_t n = PutCp932Text(chars.data(), chars.size(), out.data(), out.size(), &sink);
+        ASSERT_LE(n, out.size());
+        EXPECT_EQ(Digest(leftOut, out.data(), n), expected[block]);
+    }
 }

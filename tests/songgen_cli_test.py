@@ -15,9 +15,11 @@ CAPTION = "source.txt読み込み失敗"
 REASONS = {
     source_rows.NOT_OPENED: lambda size: "missing",
     source_rows.TOO_SMALL: lambda size: f"too small: {size} bytes",
-    source_rows.TOO_LARGE: lambda size: f"too large: {size} bytes",
+    source_rows.TOO_LARGE: lambda size: (f"too large: {size} bytes" if size > 10000
+                                         else "too large once converted to CP932"),
     source_rows.NO_LINE_END: lambda size: "no CR LF",
     source_rows.NO_LINE_CHANGE: lambda size: "no other line",
+    source_rows.BAD_ENCODING: lambda size: "byte order mark, but is not valid",
 }
 
 
@@ -85,6 +87,20 @@ class SongGenTest(unittest.TestCase):
                 self.assertEqual(r.stdout, b"")
                 self.assertEqual(self.read("tmp.txt"), b"old lyrics")
                 self.assertFalse(os.path.exists(os.path.join(self.dir, "random.mid")))
+
+    def test_utf8_gives_the_song_of_its_cp932_text(self):
+        cp932 = "さくら\r\nきょうは\r\nはれ　ＡＢ\r\n".encode("cp932")
+        self.write("source.txt", cp932)
+        want = run(self.dir, "--tick", "4321", "--key", "3")
+        want_files = self.read("tmp.txt"), self.read("random.mid")
+        self.write("source.txt", "さくら\nきょうは\nはれ AB😀\x07\n".encode())
+        got = run(self.dir, "--tick", "4321", "--key", "3")
+        self.assertEqual(got.returncode, 0, got.stderr)
+        self.assertEqual((self.read("tmp.txt"), self.read("random.mid")), want_files)
+        self.assertEqual(got.stdout, want.stdout)
+        self.assertEqual(got.stderr.decode(),
+                         "source.txt line 3: left out: 😀 (U+1F600), U+0007\n")
+        self.assertEqual(want.stderr, b"")
 
     def test_output_that_cannot_be_created(self):
         self.write("source.txt", EXAMPLE)

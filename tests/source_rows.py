@@ -20,6 +20,7 @@ TOO_SMALL = "kSourceTooSmall"
 TOO_LARGE = "kSourceTooLarge"
 NO_LINE_END = "kSourceNoLineEnd"
 NO_LINE_CHANGE = "kSourceNoLineChange"
+BAD_ENCODING = "kSourceBadEncoding"
 
 
 class Row(NamedTuple):
@@ -86,7 +87,16 @@ ROWS = [
     Row("NUL bytes", b"\0" * 8 + CRLF + b"\0" * 4 + CRLF, USABLE),
     Row("NUL inside syllables", b"\x82\x00\x82\xa0\r\n\x00\x82\x82\xe1\r\n", USABLE, 3, 1),
     Row("binary garbage", garbage(5000, True), USABLE),
-    Row("UTF-8 text", "さくら\r\nきょうは\r\nはれ\r\n".encode("utf-8"), USABLE),
+    Row("UTF-8 text, converted", "さくら\r\nきょうは\r\nはれ\r\n".encode("utf-8"), USABLE),
+    Row("UTF-8 without a mark, LF", "さくら\nきょうは\nｶﾞ~".encode(), USABLE),
+    Row("UTF-16LE text, converted", "\ufeffあ\nい\n".encode("utf-16-le"), USABLE),
+    Row("UTF-16BE with a mark", "\ufeffさくら\r\nは\u309aれ".encode("utf-16-be"), USABLE),
+    Row("a UTF-8 byte order mark before CP932", b"\xef\xbb\xbf" + sjis("さくら\r\nはれ\r\n"),
+        BAD_ENCODING),
+    Row("UTF-16 of an odd length", "\ufeffさくら\r\nはれ\r\n".encode("utf-16-be") + b"x",
+        BAD_ENCODING),
+    Row("10000 bytes once converted", ("あ" + "a" * 4998 + "\n").encode(), USABLE, 7, 1),
+    Row("10002 bytes once converted", ("あ" + "a" * 4999 + "\n").encode(), TOO_LARGE, 7, 1),
     Row("half-width katakana", sjis("ｻｸﾗ\r\nｷｮｳﾊ\r\nﾊﾚ\r\n"), USABLE),
 ]
 

@@ -201,6 +201,16 @@ class GenerateTest(DialogTestCase):
         self.assertEqual({name: read_bytes(self.folder, name) for name in before}, before)
         self.assertEqual(program.text(RESULT), shown)
 
+        # The same lines as another editor saves them, UTF-8 without a final
+        # line end, give a song of their own kana.
+        with open(os.path.join(self.folder, "source.txt"), "wb") as f:
+            f.write("\n".join(SOURCE_LINES).encode("utf-8"))
+        program.keys("space")
+        wait_for("the lyrics of the UTF-8 source",
+                 lambda: program.text(RESULT) != shown and program.alert() is None)
+        self.assert_song(SCALE_B)
+        self.assertLessEqual(set(program.text(RESULT)) - set("/\r\n"), set("".join(SOURCE_LINES)))
+
         program.keys("Escape")
         self.assert_closes_with_zero()
 

@@ -6,6 +6,8 @@ It is written for clarity, not speed, and shares no code with the engine.
 """
 from collections import namedtuple
 
+import unicode_source
+
 CR = 0x0D
 MIN_SIZE, MAX_SIZE = 10, 10000
 MAX_LINES = 999          # CR bytes counted; later line starts are ignored
@@ -127,6 +129,9 @@ class Extraction:
 def extract_syllables(source, rng):
     """The 1000 syllables of a source, or None when it is refused."""
     if source is None or not MIN_SIZE <= len(source) <= MAX_SIZE:
+        return None
+    source = unicode_source.to_cp932(source)
+    if source is None:
         return None
     if CR not in source:
         return None

@@ -131,11 +131,62 @@ def missing(rng):
     return None
 
 
+# Pieces of text as other systems save it: what the conversion must widen,
+# join, fix or leave out.
+UNICODE_PIECES = [
+    "ｶﾞ", "ﾊﾟ", "ｳﾞ", "ｱ", "ｰ", "｡", "ﾞ", "ﾟ", "か\u3099", "ハ\u309a", "ウ\u3099",
+    "う\u3099", "\u3099", "\u309a", "a", "Z", "~", "\\", '"', "'", " ", "\t", "\x07",
+    "\x00", "\x7f", "\ufeff", "\U0001f600", "\u301c", "\u2016", "\u2212", "\u00a2",
+    "\u00a5", "\u203e", "\u2014", "＂", "ⅰ", "∵", "Ⅰ", "\u20ac",
+]
+LINE_ENDS = ["\r\n", "\n", "\r"]
+
+
+def unicode_text(rng, count, longest):
+    """count lines of kana mixed with UNICODE_PIECES, any line ends."""
+    parts = []
+    for _ in range(count):
+        chars = [rng.choice(UNICODE_PIECES) if rng.random() < 0.3
+                 else kana(rng).decode("cp932") for _ in range(rng.randint(0, longest))]
+        parts.append("".join(chars) + rng.choice(LINE_ENDS))
+    text = "".join(parts)
+    return text if rng.random() < 0.8 else text.rstrip("\r\n")
+
+
+def utf8(rng):
+    """UTF-8 with or without its mark; now and then too large once converted."""
+    text = unicode_text(rng, rng.randint(2, 40), 12)
+    if rng.random() < 0.1:
+        text = "あ" + "a" * rng.randint(4990, 5000) + rng.choice(["", "\n"])
+    mark = b"\xef\xbb\xbf" if rng.random() < 0.5 else b""
+    return mark + text.encode("utf-8")
+
+
+def utf16(rng):
+    """UTF-16 of either order; now and then cut to an odd length or with a
+    lone surrogate."""
+    codec, mark = rng.choice([("utf-16-le", b"\xff\xfe"), ("utf-16-be", b"\xfe\xff")])
+    data = mark + unicode_text(rng, rng.randint(2, 30), 10).encode(codec)
+    roll = rng.random()
+    if roll < 0.1:
+        return data[:-1]
+    if roll < 0.2:
+        at = rng.randrange(len(mark), len(data) - 1, 2)
+        return data[:at] + "\ud83d".encode(codec, "surrogatepass") + data[at:]
+    return data
+
+
+def mark_before_cp932(rng):
+    """A byte order mark before CP932 (or random) bytes: refused, mostly."""
+    return rng.choice([b"\xef\xbb\xbf", b"\xff\xfe", b"\xfe\xff"]) + rng.choice(
+        [few_lines, noise])(rng)
+
+
 SHAPES = {f.__name__: f for f in (
     few_lines, many_lines, empty_lines, one_text_line, near_smallest,
     near_largest, no_final_line_end, odd_bytes, ends_in_character,
     over_999_line_ends, single_long_line, all_empty, one_line_end_only,
-    no_cr, cr_only, noise, missing)}
+    no_cr, cr_only, noise, missing, utf8, utf16, mark_before_cp932)}
 
 
 # (name, source, tick, key) of the fixed sources at the edges of the walk,
