@@ -23,6 +23,9 @@ void WriteSong(const std::uint8_t* workBuffer) {
     HANDLE file = OpenOutputFile("random.mid");
     const std::uint32_t total = ComposeMelody(workBuffer, trackBuffer);
     WriteSongFile(file, trackBuffer, total);
+    if (g_songObserver.onComposed != nullptr) {
+        g_songObserver.onComposed(g_songObserver.context, workBuffer, trackBuffer, total);
+    }
     std::free(trackBuffer);
 }
 

@@ -16,6 +16,8 @@
 #include "platform/headless_ui.h"
 #include "platform/text_codec.h"
 #include "platform/winapi.h"
+#include "score/score_file.h"
+#include "score/track_reader.h"
 #include "shell/resource.h"
 
 #ifdef _WIN32
@@ -32,7 +34,7 @@ constexpr int kExitRefused = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitNotWritten = 3;
 
-const char kUsage[] = "usage: songgen [--tick N] [--key K] [--help]\n";
+const char kUsage[] = "usage: songgen [--tick N] [--key K] [--musicxml FILE] [--help]\n";
 
 const char kHelp[] =
     "Composes one random song from \"source.txt\" in the current directory and\n"
@@ -44,19 +46,26 @@ const char kHelp[] =
     "  --key K    the key: an index 0 to 11 (0 = C, 1 = Db ... 11 = B) or a name\n"
     "             such as C, F#, Gb, Bb or the full-width names the dialog shows;\n"
     "             default 0\n"
+    "  --musicxml FILE\n"
+    "             also writes the song as a score to FILE (MusicXML 3.1, UTF-8):\n"
+    "             the same notes, lyrics, key and tempo as random.mid; with FILE\n"
+    "             \"-\" the score goes to standard output instead of the lyrics.\n"
+    "             Notation editors such as MuseScore and the singing synthesizers\n"
+    "             that read MusicXML open it.\n"
     "  --help     this text\n"
     "\n"
     "source.txt: CP932 kana, 10 to 10000 bytes, lines ended by CR LF.\n"
     "\n"
     "Exit status: 0 the song was written; 1 source.txt was refused (nothing is\n"
     "written, the reason goes to standard error); 2 bad options; 3 an output\n"
-    "file could not be created (\"death\" on standard error; the other file is\n"
+    "file could not be created (\"death\" on standard error; the other files are\n"
     "still written).\n";
 
 struct Options {
     std::uint32_t tick;
     bool tickGiven;
     int key;
+    const char* musicxml;  // the score's file, "-" for standard output, null for none
 };
 
 // The key names accepted besides an index, ASCII and as the dialog shows them.
@@ -107,6 +116,9 @@ int ParseOptions(int argc, char** argv, Options* options) {
         } else if (std::strcmp(arg, "--tick") == 0 && ParseNumber(value, 0xFFFFFFFFull, &tick)) {
             options->tick = static_cast<std::uint32_t>(tick);
             options->tickGiven = true;
+            ++i;
+        } else if (std::strcmp(arg, "--musicxml") == 0 && value != nullptr && *value != '\0') {
+            options->musicxml = value;
             ++i;
         } else if (key >= 0) {
             options->key = key;
@@ -188,17 +200,41 @@ void PrintLyrics(HWND dialog) {
     std::fputc('\n', stdout);
 }
 
+// The score on standard output; false when it could not be made.
+bool PrintScore(const SongScore& score) {
+    std::uint32_t size = 0;
+    std::uint8_t* text = NewScoreText(score, &size);
+    if (text == nullptr) return false;
+    const bool ok = std::fwrite(text, 1, size, stdout) == size;
+    std::free(text);
+    return ok;
+}
+
+// The lyrics, or the score in their place, on standard output, and the score
+// file when one is asked for. False when the score was not written.
+bool PrintAndWriteScore(const Options& options, const SongScore& score) {
+    const bool toOutput = options.musicxml != nullptr && std::strcmp(options.musicxml, "-") == 0;
+    if (!toOutput) PrintLyrics(g_dialog);
+    if (options.musicxml == nullptr) return true;
+    if (!toOutput) return WriteScoreFile(options.musicxml, score);
+    if (PrintScore(score)) return true;
+    std::fputs("songgen: the score could not be written to standard output\n", stderr);
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     PrepareOutput();
     argv = Utf8Arguments(&argc, argv);
-    Options options = {0, false, 0};
+    Options options = {0, false, 0, nullptr};
     if (const int status = ParseOptions(argc, argv, &options)) return status;
     g_dialog = HeadlessCreateDialog();
     g_keyState.keyIndex = static_cast<std::int8_t>(options.key);
     BuildScale(g_keyState.keyIndex, 5);
     ShowKeyName();
+    SongScore score = {};
+    if (options.musicxml != nullptr) g_songObserver = {CaptureSongScore, &score};
     const unsigned deathsBefore = HeadlessMessageBoxCount("death");
     if (options.tickGiven) {
         GenerateSongFromTick(options.tick);
@@ -209,8 +245,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", RefusalReason().c_str());
         return kExitRefused;
     }
-    PrintLyrics(g_dialog);
+    const bool scoreWritten = PrintAndWriteScore(options, score);
     HeadlessDestroyDialog(g_dialog);
     g_dialog = nullptr;
-    return HeadlessMessageBoxCount("death") > deathsBefore ? kExitNotWritten : 0;
+    const bool songWritten = HeadlessMessageBoxCount("death") == deathsBefore;
+    return songWritten && scoreWritten ? 0 : kExitNotWritten;
 }
