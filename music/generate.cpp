@@ -15,7 +15,8 @@
 
 namespace {
 
-// Writes "tmp.txt" and "random.mid" from the records of workBuffer.
+// Writes "tmp.txt" and "random.mid" from the records of workBuffer, then
+// shows the composed song to g_songObserver.
 void WriteSong(const std::uint8_t* workBuffer) {
     WriteLyricText(workBuffer);
     auto* trackBuffer = static_cast<std::uint8_t*>(std::calloc(kTrackBufferSize, 1));

@@ -165,6 +165,7 @@ class ScoreTest(unittest.TestCase):
                 self.assertFalse(os.path.exists(self.path(target + ".new")))
         self.assertTrue(os.path.isdir(self.path("folder")))
         self.assertEqual(run(self.dir, "--musicxml").returncode, 2)
+        self.assertIn("--musicxml FILE", run(self.dir, "--help").stdout.decode())
 
     @unittest.skipUnless(MSCORE, "no MuseScore given")
     def test_musescore_reads_the_same_song(self):
