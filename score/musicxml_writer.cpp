@@ -136,7 +136,8 @@ void FillRests(Layout* l, std::uint32_t target) {
 
 SpelledPitch SpellPitch(std::uint8_t pitch, std::int8_t keyIndex) {
     const bool flats = keyIndex >= 0 && keyIndex < 12 && kKeyFifths[keyIndex] < 0;
-    SpelledPitch spelled = (flats ? kFlatNames : kSharpNames)[pitch % kPitchesPerOctave];
+    const SpelledPitch* names = flats ? kFlatNames : kSharpNames;
+    SpelledPitch spelled = names[pitch % kPitchesPerOctave];
     spelled.octave = pitch / kPitchesPerOctave - 1;
     return spelled;
 }
