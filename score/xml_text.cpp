@@ -20,7 +20,11 @@ const char* EscapeOf(unsigned char byte) {
     case '>': return "&gt;";
     case '"': return "&quot;";
     case '\'': return "&apos;";
-    case '\t': case '\n': case '\r': return nullptr;
+    // As references, so that a reader's line-end and attribute normalisation
+    // leaves them as they are.
+    case '\t': return "&#9;";
+    case '\n': return "&#10;";
+    case '\r': return "&#13;";
     default: return byte < 0x20 ? kReplacement : nullptr;
     }
 }

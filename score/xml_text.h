@@ -16,8 +16,8 @@ std::uint32_t PutXmlLiteral(std::uint8_t* dst, const char* literal);
 std::uint32_t PutXmlNumber(std::uint8_t* dst, std::int32_t value);
 
 // size bytes of UTF-8 character data, escaped for an element or an attribute
-// value: & < > " ' as entities; a control character XML cannot carry (any
-// below U+0020 but tab, LF and CR) as U+FFFD.
+// value: & < > " ' as entities, tab, LF and CR as character references, and
+// any other control character below U+0020, which XML cannot carry, as U+FFFD.
 std::uint32_t PutXmlEscaped(std::uint8_t* dst, const char* text, std::size_t size);
 
 #endif  // RANDOMSONG_SCORE_XML_TEXT_H

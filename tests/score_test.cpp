@@ -91,7 +91,7 @@ TEST(XmlTextTest, EscapesMarkupAndControlCharacters) {
         {"plain", "abc", "abc"},
         {"markup", "a&b<c>\"d'", "a&amp;b&lt;c&gt;&quot;d&apos;"},
         {"kana stay as they are", "きょ", "きょ"},
-        {"white space stays", "a\tb\nc\r", "a\tb\nc\r"},
+        {"white space as references", "a\tb\nc\r", "a&#9;b&#10;c&#13;"},
         {"control characters", std::string("\x01x\x00", 3) + "\x1F", "\xEF\xBF\xBDx\xEF\xBF\xBD\xEF\xBF\xBD"},
         {"empty", "", ""},
     };

@@ -24,7 +24,8 @@ STEPS = {"C": 0, "D": 2, "E": 4, "F": 5, "G": 7, "A": 9, "B": 11}
 TICKS_PER_QUARTER = 120
 BAR = 4 * TICKS_PER_QUARTER
 TEMPO = 458015
-# (source, key, tick): a few keys of either kind, the example and the bundled source.
+# (source, key, tick): a few keys of either kind; the example, the bundled
+# source, and one whose syllables are the characters that XML escapes.
 SONGS = [
     ("tests/fixtures/example-source.txt", 0, 1000),
     ("tests/fixtures/example-source.txt", 6, 5),
@@ -32,6 +33,7 @@ SONGS = [
     ("examples/source.txt", 4, 4242),
     ("examples/source.txt", 10, 123456789),
     ("examples/source.txt", 11, 31),
+    (b"a<b&c>d\"\r\ne'f&g<h>\r\n", 7, 3),
 ]
 
 
@@ -94,8 +96,11 @@ class ScoreTest(unittest.TestCase):
         return os.path.join(self.dir, name)
 
     def song(self, source, key, tick, *more):
-        with open(os.path.join(SOURCES, source), "rb") as f, open(self.path("source.txt"), "wb") as g:
-            g.write(f.read())
+        if not isinstance(source, bytes):
+            with open(os.path.join(SOURCES, source), "rb") as f:
+                source = f.read()
+        with open(self.path("source.txt"), "wb") as f:
+            f.write(source)
         return run(self.dir, "--tick", str(tick), "--key", str(key), *more)
 
     def read(self, name):
