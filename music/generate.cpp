@@ -15,7 +15,8 @@
 
 namespace {
 
-// Writes "tmp.txt" and "random.mid" from the records of workBuffer.
+// Writes "tmp.txt" and "random.mid" from the records of workBuffer, then
+// shows the composed song to g_songObserver.
 void WriteSong(const std::uint8_t* workBuffer, SongReport* report) {
     report->lyricsWritten = WriteLyricText(workBuffer, report->lyrics);
     auto* trackBuffer = static_cast<std::uint8_t*>(std::calloc(kTrackBufferSize, 1));
@@ -23,6 +24,9 @@ void WriteSong(const std::uint8_t* workBuffer, SongReport* report) {
     HANDLE file = OpenOutputFile("random.mid");
     const std::uint32_t total = ComposeMelody(workBuffer, trackBuffer);
     report->songWritten = WriteSongFile(file, trackBuffer, total);
+    if (g_songObserver.onComposed != nullptr) {
+        g_songObserver.onComposed(g_songObserver.context, workBuffer, trackBuffer, total);
+    }
     std::free(trackBuffer);
 }
 

@@ -17,6 +17,8 @@
 #include "platform/console.h"
 #include "platform/text_codec.h"
 #include "platform/winapi.h"
+#include "score/score_file.h"
+#include "score/track_reader.h"
 
 namespace {
 
@@ -24,7 +26,7 @@ constexpr int kExitRefused = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitNotWritten = 3;
 
-const char kUsage[] = "usage: songgen [--tick N] [--key K] [--help]\n";
+const char kUsage[] = "usage: songgen [--tick N] [--key K] [--musicxml FILE] [--help]\n";
 
 const char kHelp[] =
     "Composes one random song from \"source.txt\" in the current directory and\n"
@@ -36,6 +38,12 @@ const char kHelp[] =
     "  --key K    the key: an index 0 to 11 (0 = C, 1 = Db ... 11 = B) or a name\n"
     "             such as C, F#, Gb, Bb or the full-width names the dialog shows;\n"
     "             default 0\n"
+    "  --musicxml FILE\n"
+    "             also writes the song as a score to FILE (MusicXML 3.1, UTF-8):\n"
+    "             the same notes, lyrics, key and tempo as random.mid; with FILE\n"
+    "             \"-\" the score goes to standard output instead of the lyrics.\n"
+    "             Notation editors such as MuseScore and the singing synthesizers\n"
+    "             that read MusicXML open it.\n"
     "  --help     this text\n"
     "\n"
     "source.txt: kana, %u to %u bytes, in CP932 with lines ended by CR LF, or\n"
@@ -46,13 +54,14 @@ const char kHelp[] =
     "\n"
     "Exit status: 0 the song was written; 1 source.txt was refused (nothing is\n"
     "written, the reason goes to standard error); 2 bad options; 3 an output\n"
-    "file could not be created (\"death\" on standard error; the other file is\n"
+    "file could not be created (\"death\" on standard error; the other files are\n"
     "still written).\n";
 
 struct Options {
     std::uint32_t tick;
     bool tickGiven;
     int key;
+    const char* musicxml;  // the score's file, "-" for standard output, null for none
 };
 
 // The key names accepted besides an index, ASCII and as the dialog shows them.
@@ -104,6 +113,9 @@ int ParseOptions(int argc, char** argv, Options* options) {
         } else if (std::strcmp(arg, "--tick") == 0 && ParseNumber(value, 0xFFFFFFFFull, &tick)) {
             options->tick = static_cast<std::uint32_t>(tick);
             options->tickGiven = true;
+            ++i;
+        } else if (std::strcmp(arg, "--musicxml") == 0 && value != nullptr && *value != '\0') {
+            options->musicxml = value;
             ++i;
         } else if (key >= 0) {
             options->key = key;
@@ -234,15 +246,39 @@ void PrintLyrics(const SongReport& report) {
     std::fputc('\n', stdout);
 }
 
+// The score on standard output; false when it could not be made.
+bool PrintScore(const SongScore& score) {
+    std::uint32_t size = 0;
+    std::uint8_t* text = NewScoreText(score, &size);
+    if (text == nullptr) return false;
+    const bool ok = std::fwrite(text, 1, size, stdout) == size;
+    std::free(text);
+    return ok;
+}
+
+// The lyrics, or the score in their place, on standard output, and the score
+// file when one is asked for. False when the score was not written.
+bool PrintAndWriteScore(const Options& options, const SongScore& score, const SongReport& report) {
+    const bool toOutput = options.musicxml != nullptr && std::strcmp(options.musicxml, "-") == 0;
+    if (!toOutput) PrintLyrics(report);
+    if (options.musicxml == nullptr) return true;
+    if (!toOutput) return WriteScoreFile(options.musicxml, score);
+    if (PrintScore(score)) return true;
+    std::fputs("songgen: the score could not be written to standard output\n", stderr);
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     PrepareConsoleOutput();
     argv = Utf8Arguments(&argc, argv);
-    Options options = {0, false, 0};
+    Options options = {0, false, 0, nullptr};
     if (const int status = ParseOptions(argc, argv, &options)) return status;
     g_keyState.keyIndex = static_cast<std::int8_t>(options.key);
     BuildScale(g_keyState.keyIndex);
+    SongScore score = {};
+    if (options.musicxml != nullptr) g_songObserver = {CaptureSongScore, &score};
     std::vector<LeftOutLine> leftOut;
     const LeftOutSink sink = {CollectLeftOut, &leftOut};
     g_leftOutSink = &sink;
@@ -250,10 +286,11 @@ int main(int argc, char** argv) {
         GenerateSongFromTick(options.tickGiven ? options.tick : GetTickCount());
     g_leftOutSink = nullptr;
     if (report.refusal != kSourceUsable) {
-        std::fprintf(stderr, "%s\n", RefusalReason(report).c_str());
+        std::fprintf(stderr, "%s
+", RefusalReason(report).c_str());
         return kExitRefused;
     }
     ReportLeftOut(leftOut);
-    PrintLyrics(report);
-    return report.lyricsWritten && report.songWritten ? 0 : kExitNotWritten;
+    const bool scoreWritten = PrintAndWriteScore(options, score, report);
+    return report.lyricsWritten && report.songWritten && scoreWritten ? 0 : kExitNotWritten;
 }

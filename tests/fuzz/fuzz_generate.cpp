@@ -1,7 +1,7 @@
 // A whole press of "生成" on an arbitrary "source.txt", in a folder of its
 // own: the earlier outputs must survive a refused source byte for byte, and
 // an accepted one must give a complete song file and a lyric file equal to
-// the result box.
+// the result box, and a score of all 256 notes that XML can carry.
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,6 +17,8 @@
 #include "music/generate.h"
 #include "music/key_scale.h"
 #include "platform/headless_ui.h"
+#include "score/score_file.h"
+#include "score/track_reader.h"
 #include "shell/output_file.h"
 #include "shell/resource.h"
 #include "smf/smf_writer.h"
@@ -58,6 +60,17 @@ void CheckSongFile(const std::string& song) {
     FUZZ_CHECK(song.compare(song.size() - 3, 3, "\xFF\x2F\x00", 3) == 0);
 }
 
+// The score of every accepted song is whole, and whatever bytes its syllables
+// hold, its text has no control character but the line ends.
+void CheckScore(const SongScore& score) {
+    FUZZ_CHECK(score.complete && score.noteCount == kSongSyllables);
+    std::uint32_t size = 0;
+    std::uint8_t* text = NewScoreText(score, &size);
+    FUZZ_CHECK(text != nullptr);
+    for (std::uint32_t i = 0; i < size; ++i) FUZZ_CHECK(text[i] >= 0x20 || text[i] == '\n');
+    std::free(text);
+}
+
 void CheckNoTemporaryFiles() {
     FUZZ_CHECK(!fs::exists(std::string("tmp.txt") + kTempSuffix));
     FUZZ_CHECK(!fs::exists(std::string("random.mid") + kTempSuffix));
@@ -95,6 +108,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     g_keyState.keyIndex = static_cast<std::int8_t>(input.key);
     BuildScale(g_keyState.keyIndex);
+    static SongScore score;
+    score = SongScore{};
+    g_songObserver = {CaptureSongScore, &score};
     GenerateSongFromTick(input.seed);
 
     CheckNoTemporaryFiles();
@@ -110,6 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     FUZZ_CHECK(HeadlessMessageBoxCount(nullptr) == 0);
     CheckSongFile(Slurp("random.mid"));
+    CheckScore(score);
     const std::string lyrics = Slurp("tmp.txt");
     FUZZ_CHECK(lyrics.size() >= 256u * 2u + 18u);
     if (std::memchr(input.source, 0, input.sourceSize) == nullptr) FUZZ_CHECK(ResultText() == lyrics);

@@ -1,0 +1,182 @@
+#include "score/track_reader.h"
+
+#include <cstring>
+#include <string>
+
+#include "common/globals.h"
+#include "music/melody.h"
+#include "platform/text_codec.h"
+#include "smf/smf_writer.h"
+
+namespace {
+
+constexpr std::uint8_t kNoteOff = 0x80;
+constexpr std::uint8_t kNoteOn = 0x90;
+constexpr std::uint8_t kMetaTempo = 0x51;
+constexpr std::uint32_t kChunkHeadBytes = 8;  // a chunk's type and length
+constexpr unsigned kLyricBytesMax = sizeof(SyllableRecord::text);
+
+// Bytes read from two spans in turn: the file's header, then the track buffer.
+struct Cursor {
+    const std::uint8_t* at;
+    const std::uint8_t* end;
+    const std::uint8_t* nextAt;
+    const std::uint8_t* nextEnd;
+};
+
+struct Walk {
+    Cursor cursor;
+    std::uint32_t time;  // ticks from the start of the track
+    bool open;           // notes[noteCount] has started and not yet ended
+    bool ended;          // the end-of-track event was read
+    const SyllableRecord* records;
+    SongScore* score;
+};
+
+bool AtEnd(Cursor* c) {
+    if (c->at == c->end && c->nextAt != nullptr) {
+        *c = {c->nextAt, c->nextEnd, nullptr, nullptr};
+    }
+    return c->at == c->end;
+}
+
+bool TakeByte(Cursor* c, std::uint8_t* byte) {
+    if (AtEnd(c)) return false;
+    *byte = *c->at++;
+    return true;
+}
+
+// A variable-length number of at most 4 bytes, 7 bits each, high bit = more.
+bool TakeNumber(Cursor* c, std::uint32_t* value) {
+    *value = 0;
+    for (int i = 0; i < 4; ++i) {
+        std::uint8_t byte = 0;
+        if (!TakeByte(c, &byte)) return false;
+        *value = (*value << 7) | (byte & 0x7Fu);
+        if ((byte & 0x80) == 0) return true;
+    }
+    return false;
+}
+
+std::uint32_t BigEndian(const std::uint8_t* bytes, unsigned count) {
+    std::uint32_t value = 0;
+    for (unsigned i = 0; i < count; ++i) value = (value << 8) | bytes[i];
+    return value;
+}
+
+// Where the track's data begins in a song file's first bytes: after the
+// header chunk and the track chunk's type and length; 0 when they are not there.
+std::uint32_t TrackDataOffset(const std::uint8_t* header, std::uint32_t size) {
+    if (size < kChunkHeadBytes || std::memcmp(header, "MThd", 4) != 0) return 0;
+    const std::uint32_t chunk = BigEndian(header + 4, 4);
+    if (chunk > size - kChunkHeadBytes || size - kChunkHeadBytes - chunk < kChunkHeadBytes) return 0;
+    const std::uint32_t track = kChunkHeadBytes + chunk;
+    if (std::memcmp(header + track, "MTrk", 4) != 0) return 0;
+    return track + kChunkHeadBytes;
+}
+
+bool StartNote(Walk* w, std::uint8_t pitch) {
+    SongScore* s = w->score;
+    if (w->open || s->noteCount >= kSongSyllables || w->time % kNoteTicks != 0) return false;
+    ScoreNote* note = &s->notes[s->noteCount];
+    *note = ScoreNote{};
+    note->pitch = pitch;
+    note->onset = w->time;
+    note->phraseEnd = w->records != nullptr && w->records[s->noteCount].phraseEnd != 0;
+    w->open = true;
+    return true;
+}
+
+bool EndNote(Walk* w, std::uint8_t pitch) {
+    SongScore* s = w->score;
+    if (!w->open || s->notes[s->noteCount].pitch != pitch) return false;
+    ScoreNote* note = &s->notes[s->noteCount];
+    note->ticks = w->time - note->onset;
+    if (note->ticks != static_cast<std::uint32_t>(kNoteTicks)) return false;
+    w->open = false;
+    ++s->noteCount;
+    return true;
+}
+
+bool TakeLyric(Walk* w, std::uint32_t length) {
+    char bytes[kLyricBytesMax];
+    if (!w->open || length > kLyricBytesMax) return false;
+    ScoreNote* note = &w->score->notes[w->score->noteCount];
+    if (note->lyricSize != 0 || note->onset != w->time) return false;
+    for (std::uint32_t i = 0; i < length; ++i) {
+        std::uint8_t byte = 0;
+        if (!TakeByte(&w->cursor, &byte)) return false;
+        bytes[i] = static_cast<char>(byte);
+    }
+    const std::string utf8 = Cp932ToUtf8(bytes, length);
+    if (utf8.size() > sizeof note->lyric) return false;
+    std::memcpy(note->lyric, utf8.data(), utf8.size());
+    note->lyricSize = static_cast<std::uint8_t>(utf8.size());
+    return true;
+}
+
+// A meta event after its FF: the lyric and the tempo are kept, others skipped.
+bool TakeMeta(Walk* w) {
+    std::uint8_t type = 0;
+    std::uint32_t length = 0;
+    if (!TakeByte(&w->cursor, &type) || !TakeNumber(&w->cursor, &length)) return false;
+    if (type == kMetaLyric) return TakeLyric(w, length);
+    if (type == kMetaEndOfTrack) w->ended = true;
+    std::uint32_t value = 0;
+    for (std::uint32_t i = 0; i < length; ++i) {
+        std::uint8_t byte = 0;
+        if (!TakeByte(&w->cursor, &byte)) return false;
+        value = (value << 8) | byte;
+    }
+    if (type == kMetaTempo && length == 3) w->score->tempo = value;
+    return true;
+}
+
+bool TakeEvent(Walk* w) {
+    std::uint8_t status = 0;
+    std::uint8_t pitch = 0;
+    std::uint8_t velocity = 0;
+    if (!TakeByte(&w->cursor, &status)) return false;
+    if (status == kMetaEvent) return TakeMeta(w);
+    const std::uint8_t kind = status & 0xF0;
+    if (kind != kNoteOn && kind != kNoteOff) return false;
+    if (!TakeByte(&w->cursor, &pitch) || !TakeByte(&w->cursor, &velocity)) return false;
+    if (kind == kNoteOn && velocity > 0) return StartNote(w, pitch);
+    return EndNote(w, pitch);
+}
+
+// The track is a delta time, then events each followed by the next delta.
+bool TakeTrack(Walk* w) {
+    std::uint32_t delta = 0;
+    if (!TakeNumber(&w->cursor, &delta)) return false;
+    while (!w->ended && !AtEnd(&w->cursor)) {
+        w->time += delta;
+        if (!TakeEvent(w)) return false;
+        if (!w->ended && !TakeNumber(&w->cursor, &delta)) return false;
+    }
+    return !w->open;
+}
+
+}  // namespace
+
+bool ReadSongTrack(const std::uint8_t* header, std::uint32_t headerBytes,
+                   const std::uint8_t* trackBuffer, std::uint32_t eventBytes,
+                   const SyllableRecord* records, std::int8_t keyIndex, SongScore* score) {
+    score->complete = false;
+    score->keyIndex = keyIndex;
+    score->tempo = 0;
+    score->noteCount = 0;
+    const std::uint32_t offset = TrackDataOffset(header, headerBytes);
+    if (offset == 0) return false;
+    Walk walk = {{header + offset, header + headerBytes, trackBuffer, trackBuffer + eventBytes},
+                 0, false, false, records, score};
+    score->complete = TakeTrack(&walk) && score->tempo != 0;
+    return score->complete;
+}
+
+void CaptureSongScore(void* context, const std::uint8_t* records, const std::uint8_t* trackBuffer,
+                      std::uint32_t eventBytes) {
+    ReadSongTrack(g_headerBlock, kHeaderBlockSize, trackBuffer, eventBytes,
+                  reinterpret_cast<const SyllableRecord*>(records), g_keyState.keyIndex,
+                  static_cast<SongScore*>(context));
+}

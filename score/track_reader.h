@@ -1,0 +1,48 @@
+// The notes of a composed song, read back from the event bytes that went into
+// its song file, so that a second rendering of the song can never disagree
+// with the file about a pitch, an onset or a lyric.
+#ifndef RANDOMSONG_SCORE_TRACK_READER_H
+#define RANDOMSONG_SCORE_TRACK_READER_H
+
+#include <cstdint>
+
+#include "common/records.h"
+
+// Room for the UTF-8 form of a lyric of at most 4 CP932 bytes, each of which
+// may become a 3-byte U+FFFD when it does not decode.
+constexpr unsigned kLyricUtf8Capacity = 12;
+
+struct ScoreNote {
+    std::uint8_t pitch;     // MIDI note number
+    std::uint32_t onset;    // ticks from the start of the song
+    std::uint32_t ticks;    // length; 60 for every note of a song
+    bool phraseEnd;         // the last syllable before a newly drawn line
+    std::uint8_t lyricSize; // bytes of lyric, 0 for none
+    char lyric[kLyricUtf8Capacity];  // the syllable as UTF-8, not terminated
+};
+
+struct SongScore {
+    bool complete;                   // the track was read whole and in shape
+    std::int8_t keyIndex;            // 0 to 11, the key the song was composed in
+    std::uint32_t tempo;             // microseconds per quarter note
+    std::uint32_t noteCount;         // notes read, up to 256
+    ScoreNote notes[kSongSyllables]; // in order of onset
+};
+
+// Reads the notes of a song from header, the first headerBytes bytes of a
+// song file (the tempo comes from there), and the eventBytes of trackBuffer
+// that follow it, with records for the phrase ends. Every read is bounded by
+// the bytes given. Returns false, with score->complete false, unless the
+// bytes are a song in this program's encoding: notes one after the other
+// that never overlap, each of 60 ticks starting on the 60-tick grid, at most
+// one lyric per note and at most 256 notes.
+bool ReadSongTrack(const std::uint8_t* header, std::uint32_t headerBytes,
+                   const std::uint8_t* trackBuffer, std::uint32_t eventBytes,
+                   const SyllableRecord* records, std::int8_t keyIndex, SongScore* score);
+
+// A song observer (see g_songObserver) that reads the song just composed in
+// the key of g_keyState into the SongScore that context points to.
+void CaptureSongScore(void* context, const std::uint8_t* records, const std::uint8_t* trackBuffer,
+                      std::uint32_t eventBytes);
+
+#endif  // RANDOMSONG_SCORE_TRACK_READER_H

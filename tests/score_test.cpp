@@ -1,0 +1,268 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "common/globals.h"
+#include "music/generate.h"
+#include "music/key_scale.h"
+#include "platform/headless_ui.h"
+#include "score/musicxml_writer.h"
+#include "score/score_file.h"
+#include "score/track_reader.h"
+#include "score/xml_text.h"
+#include "smf/smf_writer.h"
+#include "testkit.h"
+
+namespace {
+
+std::string Text(const std::uint8_t* bytes, std::uint32_t size) {
+    return std::string(reinterpret_cast<const char*>(bytes), size);
+}
+
+// Writes with an encoder, after checking that measuring gives the same count.
+template <typename Put>
+std::string Encoded(Put put) {
+    std::vector<std::uint8_t> out(put(nullptr) + 1, 0xEE);
+    const std::uint32_t n = put(out.data());
+    EXPECT_EQ(n + 1, out.size());
+    EXPECT_EQ(out[n], 0xEE) << "wrote past its count";
+    return Text(out.data(), n);
+}
+
+// A track in the song file's encoding, built with its encoders.
+struct TrackBuilder {
+    std::vector<std::uint8_t> bytes = std::vector<std::uint8_t>(256);
+    std::uint32_t size = 0;
+    void Note(std::uint8_t pitch, std::uint8_t velocity, std::int32_t delta) {
+        size += PutNoteEvent(bytes.data() + size, pitch, velocity, delta);
+    }
+    void Lyric(const std::string& cp932, std::int32_t delta) {
+        size += PutLyricEvent(bytes.data() + size, reinterpret_cast<const std::uint8_t*>(cp932.data()),
+                              static_cast<std::uint8_t>(cp932.size()), delta);
+    }
+    void Raw(std::initializer_list<std::uint8_t> raw) {
+        for (std::uint8_t b : raw) bytes[size++] = b;
+    }
+};
+
+bool Read(const TrackBuilder& track, SongScore* score) {
+    return ReadSongTrack(g_headerBlock, kHeaderBlockSize, track.bytes.data(), track.size, nullptr, 0,
+                         score);
+}
+
+// The score's notes and rests in order, one word each ("n60", "r120", "R480"
+// for a whole-measure rest) and "|" at each new measure.
+std::string Outline(const std::string& xml) {
+    std::string out;
+    for (std::size_t at = 0; (at = xml.find('<', at)) != std::string::npos; ++at) {
+        if (xml.compare(at, 9, "<measure ") == 0 && !out.empty()) out += "| ";
+        if (xml.compare(at, 7, "<pitch>") == 0) out += "n";
+        if (xml.compare(at, 7, "<rest/>") == 0) out += "r";
+        if (xml.compare(at, 6, "<rest ") == 0) out += "R";
+        if (xml.compare(at, 10, "<duration>") == 0) {
+            out += std::to_string(std::atoi(xml.c_str() + at + 10)) + " ";
+        }
+    }
+    return out;
+}
+
+ScoreNote MakeNote(std::uint8_t pitch, std::uint32_t onset, const char* lyric, bool phraseEnd) {
+    ScoreNote note = {pitch, onset, 60, phraseEnd, 0, {}};
+    note.lyricSize = static_cast<std::uint8_t>(std::string(lyric).size());
+    std::copy(lyric, lyric + note.lyricSize, note.lyric);
+    return note;
+}
+
+}  // namespace
+
+TEST(XmlTextTest, EscapesMarkupAndControlCharacters) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string xml;
+    };
+    const Case cases[] = {
+        {"plain", "abc", "abc"},
+        {"markup", "a&b<c>\"d'", "a&amp;b&lt;c&gt;&quot;d&apos;"},
+        {"kana stay as they are", "きょ", "きょ"},
+        {"white space as references", "a\tb\nc\r", "a&#9;b&#10;c&#13;"},
+        {"control characters", std::string("\x01x\x00", 3) + "\x1F", "\xEF\xBF\xBDx\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"empty", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Encoded([&](std::uint8_t* d) { return PutXmlEscaped(d, c.text.data(), c.text.size()); }),
+                  c.xml);
+    }
+    for (std::int32_t value : {0, 7, -5, 131, 458015, INT_MIN}) {
+        EXPECT_EQ(Encoded([&](std::uint8_t* d) { return PutXmlNumber(d, value); }), std::to_string(value));
+    }
+}
+
+TEST(MusicXmlWriterTest, PitchesSpelledInTheKey) {
+    struct Case {
+        std::uint8_t pitch;
+        std::int8_t key;
+        SpelledPitch spelled;
+    };
+    const Case cases[] = {
+        {60, 0, {'C', 0, 4}},  {57, 0, {'A', 0, 3}},  {61, 1, {'D', -1, 4}}, {66, 2, {'F', 1, 4}},
+        {63, 3, {'E', -1, 4}}, {68, 4, {'G', 1, 4}},  {70, 5, {'B', -1, 4}}, {58, 6, {'A', 1, 3}},
+        {73, 6, {'C', 1, 5}},  {66, 7, {'F', 1, 4}},  {68, 8, {'A', -1, 4}}, {61, 9, {'C', 1, 4}},
+        {70, 10, {'B', -1, 4}}, {75, 11, {'D', 1, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pitch) + " in key " + std::to_string(c.key));
+        const SpelledPitch s = SpellPitch(c.pitch, c.key);
+        EXPECT_EQ(s.step, c.spelled.step);
+        EXPECT_EQ(s.alter, c.spelled.alter);
+        EXPECT_EQ(s.octave, c.spelled.octave);
+    }
+}
+
+// Rests fill each gap up to the bar line in values that start on their own
+// beat, a silent bar is one whole-measure rest, and the last bar is filled.
+TEST(MusicXmlWriterTest, RestsFillTheBars) {
+    SongScore score = {};
+    score.complete = true;
+    score.keyIndex = 6;
+    score.tempo = 458015;
+    score.notes[0] = MakeNote(66, 0, "さ", false);
+    score.notes[1] = MakeNote(68, 60, "ら", true);
+    score.notes[2] = MakeNote(70, 1020, "a&b", true);
+    score.noteCount = 3;
+    const std::string xml = Encoded([&](std::uint8_t* d) { return EncodeScore(d, score); });
+    EXPECT_EQ(Outline(xml), "n60 n60 r120 r240 | R480 | r60 n60 r120 r240 ");
+    EXPECT_NE(xml.find("<fifths>6</fifths>"), std::string::npos);
+    EXPECT_NE(xml.find("<per-minute>131</per-minute>"), std::string::npos);
+    EXPECT_NE(xml.find("<sound tempo=\"131\"/>"), std::string::npos);
+    EXPECT_NE(xml.find("<step>A</step><alter>1</alter><octave>4</octave>"), std::string::npos);
+    EXPECT_NE(xml.find("<text>a&amp;b</text>"), std::string::npos);
+    EXPECT_EQ(xml.find("light-heavy"), xml.rfind("light-heavy"));
+    EXPECT_EQ(xml.substr(xml.size() - 28), "  </part>\n</score-partwise>\n");
+
+    score.noteCount = 0;
+    EXPECT_EQ(Outline(Encoded([&](std::uint8_t* d) { return EncodeScore(d, score); })), "R480 ");
+}
+
+// The worked example: the notes, onsets and syllables of random.mid, with
+// the phrase ends of the records.
+TEST(TrackReaderTest, ReadsTheComposedSong) {
+    ScratchDir dir;
+    WriteBytes("source.txt", ReadBytes(SourcePath("tests/fixtures/example-source.txt")));
+    g_keyState.keyIndex = 0;
+    BuildScale(0, 5);
+    SongScore score = {};
+    g_songObserver = {CaptureSongScore, &score};
+    GenerateSongFromTick(1000);
+    g_songObserver = {};
+
+    ASSERT_TRUE(score.complete);
+    EXPECT_EQ(score.noteCount, 256u);
+    EXPECT_EQ(score.tempo, 458015u);
+    struct Expected {
+        std::uint8_t pitch;
+        std::uint32_t onset;
+        const char* lyric;
+        bool phraseEnd;
+    };
+    const Expected first[] = {
+        {62, 0, "きょ", false},   {64, 60, "う", false},   {62, 120, "は", true},
+        {60, 480, "きょ", false}, {57, 540, "う", false},  {60, 600, "は", true},
+        {62, 960, "は", false},   {64, 1020, "れ", true},  {67, 1920, "さ", false},
+        {69, 1980, "く", false},  {67, 2040, "ら", true},
+    };
+    for (std::size_t i = 0; i < std::size(first); ++i) {
+        SCOPED_TRACE(i + 1);
+        const ScoreNote& n = score.notes[i];
+        EXPECT_EQ(n.pitch, first[i].pitch);
+        EXPECT_EQ(n.onset, first[i].onset);
+        EXPECT_EQ(n.ticks, 60u);
+        EXPECT_EQ(std::string(n.lyric, n.lyricSize), first[i].lyric);
+        EXPECT_EQ(n.phraseEnd, first[i].phraseEnd);
+    }
+}
+
+TEST(TrackReaderTest, RefusesBytesOutOfShape) {
+    struct Case {
+        const char* name;
+        void (*build)(TrackBuilder*);
+        bool read;
+    };
+    const Case cases[] = {
+        {"two notes", [](TrackBuilder* t) {
+             t->Note(60, 127, 0); t->Lyric(Sjis("あ"), 60); t->Note(60, 0, 60);
+             t->Note(62, 127, 0); t->Lyric(Sjis("きょ"), 60); t->Note(62, 0, 0);
+         }, true},
+        {"a note off event ends a note", [](TrackBuilder* t) {
+             t->Note(60, 127, 60); t->Raw({0x81, 60, 0, 0});
+         }, true},
+        {"a note that never ends", [](TrackBuilder* t) { t->Note(60, 127, 60); }, false},
+        {"overlapping notes", [](TrackBuilder* t) {
+             t->Note(60, 127, 0); t->Note(62, 127, 60); t->Note(60, 0, 0);
+         }, false},
+        {"a quarter note", [](TrackBuilder* t) { t->Note(60, 127, 120); t->Note(60, 0, 0); }, false},
+        {"off the eighth grid", [](TrackBuilder* t) {
+             t->Note(60, 127, 60); t->Note(60, 0, 30); t->Note(62, 127, 60); t->Note(62, 0, 0);
+         }, false},
+        {"ended by another pitch", [](TrackBuilder* t) { t->Note(60, 127, 60); t->Note(62, 0, 0); }, false},
+        {"two lyrics", [](TrackBuilder* t) {
+             t->Note(60, 127, 0); t->Lyric(Sjis("あ"), 0); t->Lyric(Sjis("い"), 60); t->Note(60, 0, 0);
+         }, false},
+        {"a lyric of 6 bytes", [](TrackBuilder* t) {
+             t->Note(60, 127, 0); t->Lyric(Sjis("あいう"), 60); t->Note(60, 0, 0);
+         }, false},
+        {"a program change", [](TrackBuilder* t) { t->Raw({0xC1, 0x00, 0x00}); }, false},
+        {"a cut delta", [](TrackBuilder* t) { t->Note(60, 127, 60); t->Note(60, 0, 0); t->Raw({0xFF, 0x01, 0x83}); }, false},
+        {"a cut event", [](TrackBuilder* t) { t->Raw({0x91, 60}); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TrackBuilder track;
+        c.build(&track);
+        SongScore score = {};
+        EXPECT_EQ(Read(track, &score), c.read);
+        EXPECT_EQ(score.complete, c.read);
+    }
+    TrackBuilder track;
+    cases[0].build(&track);
+    SongScore score = {};
+    ASSERT_TRUE(Read(track, &score));
+    ASSERT_EQ(score.noteCount, 2u);
+    EXPECT_EQ(score.notes[1].onset, 120u);
+    EXPECT_EQ(std::string(score.notes[1].lyric, score.notes[1].lyricSize), "きょ");
+}
+
+TEST(ScoreFileTest, WrittenWholeOrNotAtAll) {
+    ScratchDir dir;
+    SongScore score = {};
+    score.complete = true;
+    score.tempo = 458015;
+    score.notes[0] = MakeNote(60, 0, "あ", true);
+    score.noteCount = 1;
+    std::uint32_t size = 0;
+    std::uint8_t* text = NewScoreText(score, &size);
+    ASSERT_NE(text, nullptr);
+    const std::string expected = Text(text, size);
+    std::free(text);
+
+    const unsigned deaths = HeadlessMessageBoxCount("death");
+    EXPECT_TRUE(WriteScoreFile("song.musicxml", score));
+    EXPECT_EQ(ReadBytes("song.musicxml"), expected);
+    EXPECT_EQ(HeadlessMessageBoxCount("death"), deaths);
+
+    std::filesystem::create_directory("folder");
+    EXPECT_FALSE(WriteScoreFile("folder", score));
+    EXPECT_TRUE(std::filesystem::is_directory("folder"));
+    score.complete = false;
+    EXPECT_FALSE(WriteScoreFile("song.musicxml", score));
+    EXPECT_EQ(ReadBytes("song.musicxml"), expected);
+    EXPECT_EQ(HeadlessMessageBoxCount("death"), deaths + 2);
+    for (const char* name : {"folder.new", "song.musicxml.new"}) EXPECT_FALSE(std::filesystem::exists(name));
+}
