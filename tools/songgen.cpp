@@ -286,8 +286,7 @@ int main(int argc, char** argv) {
         GenerateSongFromTick(options.tickGiven ? options.tick : GetTickCount());
     g_leftOutSink = nullptr;
     if (report.refusal != kSourceUsable) {
-        std::fprintf(stderr, "%s
-", RefusalReason(report).c_str());
+        std::fprintf(stderr, "%s\n", RefusalReason(report).c_str());
         return kExitRefused;
     }
     ReportLeftOut(leftOut);
