@@ -51,6 +51,7 @@ class SongGenTest(unittest.TestCase):
     def test_refused_sources_touch_nothing(self):
         cases = [
             ("missing", None, "missing"),
+            ("a directory", "dir", "not a regular file"),
             ("too small", b"abc\r\n", "too small: 5 bytes"),
             ("too large", EXAMPLE * 417, "too large: 10008 bytes"),
             ("no CR", "あいうえお\nかきくけこ\n".encode("cp932"), "no CR LF"),
@@ -59,9 +60,14 @@ class SongGenTest(unittest.TestCase):
         for name, source, reason in cases:
             with self.subTest(name):
                 for f in ("source.txt", "tmp.txt", "random.mid"):
-                    if os.path.exists(os.path.join(self.dir, f)):
-                        os.remove(os.path.join(self.dir, f))
-                if source is not None:
+                    path = os.path.join(self.dir, f)
+                    if os.path.isdir(path):
+                        os.rmdir(path)
+                    elif os.path.exists(path):
+                        os.remove(path)
+                if source == "dir":
+                    os.mkdir(os.path.join(self.dir, "source.txt"))
+                elif source is not None:
                     self.write("source.txt", source)
                 self.write("tmp.txt", b"old lyrics")
                 r = run(self.dir, "--tick", "1")

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
-#include <filesystem>
 #include <string>
 
 #include "common/globals.h"
@@ -121,13 +120,14 @@ int ParseOptions(int argc, char** argv, Options* options) {
 
 // What was wrong with the source, in plain words.
 std::string RefusalReason() {
-    namespace fs = std::filesystem;
-    std::error_code error;
     const std::string size = std::to_string(g_sourceSize);
+    const DWORD attributes = GetFileAttributesA("source.txt");
     switch (g_sourceRefusal) {
     case kSourceNotOpened:
-        if (!fs::exists("source.txt", error)) return "source.txt is missing from the current directory";
-        if (!fs::is_regular_file("source.txt", error)) return "source.txt is not a regular file";
+        if (attributes == INVALID_FILE_ATTRIBUTES) return "source.txt is missing from the current directory";
+        if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
+            return "source.txt is not a regular file";
+        }
         return "source.txt could not be opened: it is not readable or another program holds it open";
     case kSourceTooSmall:
         return "source.txt is too small: " + size + " bytes (it needs at least 10)";
