@@ -1,6 +1,7 @@
 # Cross build for 64-bit Windows with Debian's mingw-w64. The POSIX thread
 # flavour of the compilers gives the C++ library its threads; everything is
-# linked statically, so the programs need only the DLLs of Windows itself.
+# linked statically, so the programs need only the DLLs of Windows itself;
+# the linker drops the sections of those libraries that nothing calls.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -15,5 +16,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++ -Wl,--gc-sections")
 

@@ -203,6 +203,18 @@ BOOL WINAPI CloseHandle(HANDLE object) {
     return TRUE;
 }
 
+DWORD WINAPI GetFileAttributesA(LPCSTR name) {
+    const std::string path = PosixPath(name);
+    struct stat info = {};
+    if (path.empty() || stat(path.c_str(), &info) != 0) {
+        Fail(path.empty() ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno, false));
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    t_lastError = ERROR_SUCCESS;
+    if (S_ISDIR(info.st_mode)) return FILE_ATTRIBUTE_DIRECTORY;
+    return S_ISREG(info.st_mode) ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_DEVICE;
+}
+
 BOOL WINAPI CreateDirectoryA(LPCSTR name, LPSECURITY_ATTRIBUTES) {
     const std::string path = PosixPath(name);
     if (mkdir(path.c_str(), 0777) != 0) {

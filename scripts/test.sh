@@ -17,8 +17,12 @@ ctest --preset asan
 scripts/valgrind-songgen.sh
 scripts/fuzz.sh 45
 
+# The default suite includes the Debian package's test, the Windows one the
+# zip's; both packages are also made where a release makes them.
 ctest --preset default
+cmake --build --preset default --target package
 # The Windows build compares its songgen.exe with the Linux build's songgen.
 cmake --preset windows
 cmake --build --preset windows
 ctest --preset windows
+cmake --build --preset windows --target package

@@ -114,6 +114,32 @@ TEST_F(FileCallsTest, DirectoriesWithBackslashes) {
     EXPECT_TRUE(fs::is_directory(fs::path("one") / "three"));
 }
 
+TEST_F(FileCallsTest, AttributesTellFilesFromDirectories) {
+    fs::create_directory("folder");
+    WriteBytes("folder/song.txt", "la");
+    const DWORD kKind = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE;
+    struct Case {
+        const char* name;
+        DWORD kind;  // the bits of kKind that are set, or INVALID_FILE_ATTRIBUTES
+    };
+    const Case cases[] = {
+        {"folder", FILE_ATTRIBUTE_DIRECTORY},
+        {"folder\\song.txt", 0},
+        {"missing.txt", INVALID_FILE_ATTRIBUTES},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DWORD attributes = GetFileAttributesA(c.name);
+        if (c.kind == INVALID_FILE_ATTRIBUTES) {
+            EXPECT_EQ(attributes, INVALID_FILE_ATTRIBUTES);
+            EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+        } else {
+            ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+            EXPECT_EQ(attributes & kKind, c.kind);
+        }
+    }
+}
+
 TEST(TimeAndFormatTest, TickCountAdvancesInMilliseconds) {
     const DWORD first = GetTickCount();
     std::this_thread::sleep_for(std::chrono::milliseconds(30));

@@ -88,6 +88,13 @@ class SongGenTest(unittest.TestCase):
                 self.assertEqual(self.read("tmp.txt"), b"old lyrics")
                 self.assertFalse(os.path.exists(os.path.join(self.dir, "random.mid")))
 
+    def test_source_that_is_a_directory(self):
+        os.mkdir(os.path.join(self.dir, "source.txt"))
+        r = run(self.dir, "--tick", "1")
+        self.assertEqual(r.returncode, 1)
+        self.assertIn("source.txt is not a regular file", r.stderr.decode("utf-8"))
+        self.assertFalse(os.path.exists(os.path.join(self.dir, "tmp.txt")))
+
     def test_utf8_gives_the_song_of_its_cp932_text(self):
         cp932 = "さくら\r\nきょうは\r\nはれ　ＡＢ\r\n".encode("cp932")
         self.write("source.txt", cp932)

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -170,14 +169,15 @@ std::string TooLargeReason(const SongReport& report) {
 
 // What was wrong with the source, in plain words.
 std::string RefusalReason(const SongReport& report) {
-    namespace fs = std::filesystem;
-    std::error_code error;
     const std::string size = std::to_string(report.sourceSize);
     const std::string minSize = std::to_string(kSourceMinSize);
+    const DWORD attributes = GetFileAttributesA("source.txt");
     switch (report.refusal) {
     case kSourceNotOpened:
-        if (!fs::exists("source.txt", error)) return "source.txt is missing from the current directory";
-        if (!fs::is_regular_file("source.txt", error)) return "source.txt is not a regular file";
+        if (attributes == INVALID_FILE_ATTRIBUTES) return "source.txt is missing from the current directory";
+        if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
+            return "source.txt is not a regular file";
+        }
         return "source.txt could not be opened: it is not readable or another program holds it open";
     case kSourceTooSmall:
         return "source.txt is too small: " + size + " bytes (it needs at least " + minSize + ")";

@@ -1,12 +1,16 @@
-"""Checks the resources compiled into randomsong.exe, as the resource
-compiler reads them back from the program file:
+"""Checks the resources compiled into the program files, as the resource
+compiler reads them back from them: the dialog and icons of randomsong.exe,
+and the manifest and version resource of every program:
 
-    check_resource.py WINDRES PROGRAM ICON_FILE
+    check_resource.py WINDRES VERSION ICON_FILE PROGRAM...
 """
+import os
 import re
 import struct
 import subprocess
 import sys
+import tempfile
+import xml.etree.ElementTree as ET
 
 WS_CHILD = 0x40000000
 WS_VISIBLE = 0x10000000
@@ -45,6 +49,22 @@ for text, number, cls, style, x, y, w, h in CONTROLS:
 DIALOG.append("END")
 
 
+# What each program file must carry besides its manifest and version.
+PROGRAMS = {
+    "randomsong.exe": {"description": "ホロミナ2.0", "dialog": True, "common_controls": True},
+    "songgen.exe": {"description": "ホロミナ2.0 コンソール版: source.txt から曲を1つ作ります",
+                    "dialog": False, "common_controls": False},
+}
+
+SUPPORTED_OS = {
+    "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",  # Windows 7
+    "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",  # Windows 8
+    "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",  # Windows 8.1
+    "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",  # Windows 10 and 11
+}
+RT_MANIFEST = 24
+
+
 def decode_strings(line):
     """Turns the resource compiler's L"\\x30db..." literals into plain text."""
     def wide(match):
@@ -65,9 +85,14 @@ def resources(listing):
             language = line[len("LANGUAGE "):]
         elif re.match(r"^\d+ ", line):
             body = []
+            depth = 0
             j = i + 1
-            while j < len(lines) and lines[j].strip() != "END":
-                body.append(lines[j].strip())
+            while j < len(lines):  # up to the END of the outermost BEGIN
+                text = lines[j].strip()
+                depth += (text == "BEGIN") - (text == "END")
+                if text == "END" and depth <= 0:
+                    break
+                body.append(text)
                 j += 1
             found.append((language, line.split()[0], line, body))
             i = j
@@ -84,12 +109,117 @@ def icon_sizes(path):
     return [struct.unpack_from("<I", data, 6 + 16 * n + 8)[0] for n in range(count)]
 
 
-def main():
-    windres, program, icon_file = sys.argv[1:4]
-    listing = subprocess.run([windres, "-i", program, "-O", "rc"], check=True,
-                             capture_output=True, text=True).stdout
+def res_name(data, at):
+    """(ordinal or text, offset after it) of a type or name field of a .res entry."""
+    if struct.unpack_from("<H", data, at)[0] == 0xFFFF:
+        return struct.unpack_from("<H", data, at + 2)[0], at + 4
+    end = at
+    while struct.unpack_from("<H", data, end)[0] != 0:
+        end += 2
+    return data[at:end].decode("utf-16-le"), end + 2
+
+
+def binary_resources(windres, program):
+    """(type, name, language, bytes) of every resource, from a .res file."""
+    with tempfile.TemporaryDirectory() as tmp:
+        res = os.path.join(tmp, "program.res")
+        subprocess.run([windres, "-i", program, "-O", "res", "-o", res], check=True)
+        with open(res, "rb") as f:
+            data = f.read()
+    found = []
+    at = 0
+    while at + 8 <= len(data):
+        size, header = struct.unpack_from("<II", data, at)
+        kind, after = res_name(data, at + 8)
+        name, after = res_name(data, after)
+        after += (-after) % 4
+        language = struct.unpack_from("<H", data, after + 6)[0]
+        found.append((kind, name, language, data[at + header:at + header + size]))
+        at += header + size
+        at += (-at) % 4
+    return found
+
+
+def manifest_failures(xml, version, common_controls):
+    """What is wrong with a manifest's XML text."""
+    asm1 = "{urn:schemas-microsoft-com:asm.v1}"
+    asm3 = "{urn:schemas-microsoft-com:asm.v3}"
+    compat = "{urn:schemas-microsoft-com:compatibility.v1}"
+    root = ET.fromstring(xml)
+    got = {
+        "identity version": root.find(asm1 + "assemblyIdentity").get("version"),
+        "execution level": [e.get("level") for e in root.iter(asm3 + "requestedExecutionLevel")],
+        "supported systems": {e.get("Id") for e in root.iter(compat + "supportedOS")},
+        "dpiAware": [e.text for e in root.iter(
+            "{http://schemas.microsoft.com/SMI/2005/WindowsSettings}dpiAware")],
+        "dpiAwareness": [e.text.replace(" ", "") for e in root.iter(
+            "{http://schemas.microsoft.com/SMI/2016/WindowsSettings}dpiAwareness")],
+        "dependencies": [(e.get("name"), e.get("version"), e.get("publicKeyToken"))
+                         for d in root.iter(asm1 + "dependentAssembly")
+                         for e in d.iter(asm1 + "assemblyIdentity")],
+    }
+    expected = {
+        "identity version": version,
+        "execution level": ["asInvoker"],
+        "supported systems": SUPPORTED_OS,
+        "dpiAware": ["true/pm"],
+        "dpiAwareness": ["PerMonitorV2,System"],
+        "dependencies": [("Microsoft.Windows.Common-Controls", "6.0.0.0", "6595b64144ccf1df")]
+                        if common_controls else [],
+    }
+    return ["manifest %s: %s, expected %s" % (k, got[k], expected[k])
+            for k in expected if got[k] != expected[k]]
+
+
+def four_numbers(version):
+    """A version as the four numbers Windows shows: 2.0 is 2.0.0.0."""
+    parts = version.split(".")
+    return parts + ["0"] * (4 - len(parts))
+
+
+def version_failures(found, program, version, description):
+    """What is wrong with the version resource, as the resource compiler lists it."""
+    blocks = [r for r in found if "VERSIONINFO" in r[2]]
+    if len(blocks) != 1:
+        return ["expected one version resource, found %d" % len(blocks)]
+    language, _, _, body = blocks[0]
+    numbers = ", ".join(four_numbers(version))
+    base = os.path.basename(program)
+    expected = [
+        "FILEVERSION " + numbers,
+        "PRODUCTVERSION " + numbers,
+        'BLOCK "041104B0"',
+        'VALUE "FileDescription", "%s"' % description,
+        'VALUE "FileVersion", "%s"' % ".".join(four_numbers(version)),
+        'VALUE "InternalName", "%s"' % base[:-len(".exe")],
+        'VALUE "OriginalFilename", "%s"' % base,
+        'VALUE "ProductName", "ホロミナ2.0"',
+        'VALUE "ProductVersion", "%s"' % version,
+        'VALUE "Translation", 0x411, 1200',
+    ]
+    lines = [decode_strings(l) for l in body]
+    failures = ["version resource lacks: " + e for e in expected if e not in lines]
+    if language != JAPANESE:
+        failures.append("version resource language %s, expected %s" % (language, JAPANESE))
+    return failures
+
+
+def release_failures(windres, program, version, listing):
+    """What is wrong with the manifest and the version resource of a program."""
+    expected = PROGRAMS[os.path.basename(program)]
+    failures = version_failures(resources(listing), program, version, expected["description"])
+    manifests = [r for r in binary_resources(windres, program) if r[0] == RT_MANIFEST]
+    if [(m[1], m[2]) for m in manifests] != [(1, 0)]:
+        return failures + ["expected one manifest, number 1, language neutral: %s"
+                           % [(m[1], m[2]) for m in manifests]]
+    return failures + manifest_failures(manifests[0][3].decode("utf-8"),
+                                        ".".join(four_numbers(version)),
+                                        expected["common_controls"])
+
+
+def dialog_and_icon_failures(found, icon_file):
+    """What is wrong with the dialog and the icon groups of randomsong.exe."""
     failures = []
-    found = resources(listing)
     dialogs = [r for r in found if " DIALOG " in r[2] or " DIALOGEX " in r[2]]
     if len(dialogs) != 1:
         failures.append("expected one dialog, found %d" % len(dialogs))
@@ -115,10 +245,26 @@ def main():
                             % (name, got, sizes))
         if groups[0][0] != JAPANESE:
             failures.append("icon group %s language %s" % (name, groups[0][0]))
+    return failures
+
+
+def main():
+    windres, version, icon_file = sys.argv[1:4]
+    failures = []
+    for program in sys.argv[4:]:
+        run = subprocess.run([windres, "-i", program, "-O", "rc"], capture_output=True, text=True)
+        if run.returncode != 0:
+            failures.append("%s: no resources to read: %s" % (program, run.stderr.strip()))
+            continue
+        listing = run.stdout
+        found = release_failures(windres, program, version, listing)
+        if PROGRAMS[os.path.basename(program)]["dialog"]:
+            found += dialog_and_icon_failures(resources(listing), icon_file)
+        failures += ["%s: %s" % (os.path.basename(program), f) for f in found]
     for failure in failures:
         print("FAIL: " + failure)
     if not failures:
-        print("resources as expected: dialog 103, icon groups 107 and 108")
+        print("resources as expected: manifests, versions, dialog 103, icon groups 107 and 108")
     return 1 if failures else 0
 
 

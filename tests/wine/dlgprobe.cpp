@@ -8,6 +8,10 @@
 //   dlgprobe key CAPTION VK         posts key VK (decimal) to the window's focus
 //   dlgprobe focus CAPTION          prints the number of the control with the focus
 //   dlgprobe close CAPTION          presses the window's close box (SC_CLOSE, posted)
+//   dlgprobe dpi CAPTION            prints the window's DPI awareness and DPI, as
+//                                   "per-monitor 144" (unaware, system, per-monitor)
+//   dlgprobe classname CAPTION ID   prints the registered name of control ID's window
+//                                   class, with its version if it has one
 //
 // A click is posted rather than sent: a button whose command opens a modal
 // message box would not return from a sent BM_CLICK until the box closes.
@@ -89,12 +93,39 @@ int Key(HWND window, WPARAM key) {
                : 1;
 }
 
+int DpiAwareness(HWND window) {
+    const DPI_AWARENESS awareness =
+        GetAwarenessFromDpiAwarenessContext(GetWindowDpiAwarenessContext(window));
+    const char* name = awareness == DPI_AWARENESS_UNAWARE           ? "unaware"
+                       : awareness == DPI_AWARENESS_SYSTEM_AWARE    ? "system"
+                       : awareness == DPI_AWARENESS_PER_MONITOR_AWARE ? "per-monitor"
+                                                                      : "invalid";
+    std::printf("%s %u", name, GetDpiForWindow(window));
+    return 0;
+}
+
+// The name of control ID's window class as the window manager holds it: a
+// class registered through an activation context carries its version, as
+// "6.0.2600.2982!Button", while the system's own is plain "Button". The
+// class atom names it in the user atom table, which the clipboard format
+// names are read from.
+int ClassAtomName(HWND window, int id) {
+    HWND control = GetDlgItem(window, id);
+    if (control == nullptr) return Fail(L"no such control", L"");
+    const auto atom = static_cast<UINT>(GetClassLongPtrW(control, GCW_ATOM));
+    wchar_t name[256] = {};
+    const int n = GetClipboardFormatNameW(atom, name, 256);
+    if (n <= 0) return Fail(L"no name for the class atom of control", L"");
+    PrintUtf8(std::wstring(name, static_cast<std::size_t>(n)));
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     _setmode(_fileno(stdout), _O_BINARY);
     if (argc < 3) {
-        std::fwprintf(stderr, L"usage: dlgprobe wait|gone|text|click|key|focus|close CAPTION [ARG]\n");
+        std::fwprintf(stderr, L"usage: dlgprobe wait|gone|text|click|key|focus|close|dpi|classname CAPTION [ARG]\n");
         return 2;
     }
     const std::wstring command = argv[1];
@@ -111,10 +142,12 @@ int wmain(int argc, wchar_t** argv) {
         return 0;
     }
     if (command == L"close") return PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0) ? 0 : 1;
+    if (command == L"dpi") return DpiAwareness(window);
     if (arg == nullptr) return Fail(L"missing argument after", caption);
     const long number = std::wcstol(arg, nullptr, 10);
     if (command == L"text") return ControlText(window, static_cast<int>(number));
     if (command == L"click") return Click(window, static_cast<int>(number));
     if (command == L"key") return Key(window, static_cast<WPARAM>(number));
+    if (command == L"classname") return ClassAtomName(window, static_cast<int>(number));
     return Fail(L"unknown command", command.c_str());
 }

@@ -69,6 +69,20 @@ check_start() {
   check "scale label at start" "$start_scale" "$(probe text "$dialog" 1004)"
   check "result box at start" "結果出力" "$(probe text "$dialog" 1010)"
   check "focus at start on -" 1002 "$(probe focus "$dialog")"
+  check_visual_style
+}
+
+# The manifest's dependency on the version 6 common controls makes the
+# buttons of their versioned class, drawn in the system's visual style. The
+# DPI awareness is only shown: Wine makes every process per-monitor aware.
+check_visual_style() {
+  local id name
+  for id in 1002 1003 1009; do
+    name=$(probe classname "$dialog" "$id")
+    check "button $id of the version 6 controls ($name)" yes \
+      "$([[ $name == 6.0.*\!Button ]] && echo yes || echo no)"
+  done
+  echo "dialog DPI awareness and DPI: $(probe dpi "$dialog")"
 }
 
 # "-" and "+" pressed with BM_CLICK.
