@@ -77,6 +77,9 @@ TEST_F(FileCallsTest, RefusalsOfOpening) {
     WriteBytes("held.txt", "someone else's");
     HANDLE holder = OpenForReading("held.txt");
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+#ifndef _WIN32
+    fs::create_symlink("/dev/null", "device.txt");
+#endif
     struct Case {
         const char* name;
         HANDLE (*open)(const char*);
@@ -89,6 +92,9 @@ TEST_F(FileCallsTest, RefusalsOfOpening) {
         {"folder", CreateForWriting, ERROR_ACCESS_DENIED},
         {"held.txt", OpenForReading, ERROR_SHARING_VIOLATION},
         {"held.txt", CreateForWriting, ERROR_SHARING_VIOLATION},
+#ifndef _WIN32
+        {"device.txt", CreateForWriting, ERROR_ACCESS_DENIED},
+#endif
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
