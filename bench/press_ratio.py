@@ -8,7 +8,7 @@ makes as many writes as songgen does, counted with strace when it is there.
 
 With --window (on an X display, e.g. under `xvfb-run -a`) it measures
 instead the time from starting randomsong until its window is mapped,
-against an empty GTK window (window_floor).
+against a GTK window that shows one Japanese label (window_floor).
 
     bench/press_ratio.py [--build build] [--rounds 21] [--tick 1000] [--window]
 """
