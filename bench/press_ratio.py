@@ -27,14 +27,13 @@ import time
 
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 EXAMPLE = os.path.join(SOURCE_DIR, "examples", "source.txt")
-TEMP_SUFFIX = ".new"
 
 
-def spawn(argv, folder, env=None, quiet=True):
-    """Starts argv in folder, its output thrown away when quiet; the pid."""
+def spawn(argv, folder, env=None):
+    """Starts argv in folder, its output thrown away; the pid."""
     here = os.getcwd()
     null = os.open(os.devnull, os.O_WRONLY)
-    actions = [(os.POSIX_SPAWN_DUP2, null, 1), (os.POSIX_SPAWN_DUP2, null, 2)] if quiet else []
+    actions = [(os.POSIX_SPAWN_DUP2, null, 1), (os.POSIX_SPAWN_DUP2, null, 2)]
     os.chdir(folder)
     try:
         return os.posix_spawn(argv[0], argv, env if env is not None else os.environ,
