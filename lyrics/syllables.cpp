@@ -150,8 +150,9 @@ std::uint32_t LoadSource(std::uint8_t* text) {
 }  // namespace
 
 bool IsSmallKana(const std::uint8_t* p) {
+    // The trail byte first: it tells most characters apart at once.
     for (const auto& kana : kSmallKana) {
-        if (p[0] == kana[0] && p[1] == kana[1]) return true;
+        if (p[1] == kana[1] && p[0] == kana[0]) return true;
     }
     return false;
 }

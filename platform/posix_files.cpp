@@ -58,14 +58,29 @@ std::string PosixPath(LPCSTR name) {
     return path;
 }
 
-int OpenFlags(DWORD access, DWORD disposition) {
-    int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;  // never wait on a FIFO or device
+int AccessFlags(DWORD access) {
     const bool reading = (access & GENERIC_READ) != 0;
     const bool writing = (access & GENERIC_WRITE) != 0;
-    flags |= reading && writing ? O_RDWR : writing ? O_WRONLY : O_RDONLY;
-    if (disposition == CREATE_NEW) flags |= O_CREAT | O_EXCL;
-    if (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) flags |= O_CREAT;
-    return flags;
+    return O_CLOEXEC | O_NOCTTY | (reading && writing ? O_RDWR : writing ? O_WRONLY : O_RDONLY);
+}
+
+// Opens path as disposition asks; -1 with errno set when it cannot. A
+// disposition that may create tries that first, with O_EXCL, so that one
+// call says whether the file was there: *created is true when this call
+// made it, a new empty regular file.
+int OpenPath(const std::string& path, DWORD access, DWORD disposition, bool* created) {
+    const int flags = AccessFlags(access);
+    const bool mayCreate = disposition != OPEN_EXISTING && disposition != TRUNCATE_EXISTING;
+    *created = false;
+    if (mayCreate) {
+        const int fd = open(path.c_str(), flags | O_CREAT | O_EXCL, 0666);
+        *created = fd >= 0;
+        if (fd >= 0 || errno != EEXIST || disposition == CREATE_NEW) return fd;
+    }
+    // What is there already may be a FIFO or a device: never wait on one.
+    // O_NONBLOCK then stays, as it changes nothing for a regular file, the
+    // only kind this layer hands out.
+    return open(path.c_str(), flags | O_NONBLOCK | (mayCreate ? O_CREAT : 0), 0666);
 }
 
 // Opening a directory as a file fails on Windows; so it does here, and so
@@ -88,6 +103,19 @@ bool ExistsAt(const std::string& path) {
     return stat(path.c_str(), &info) == 0;
 }
 
+// Holds an open file to what Windows would grant, truncating it when asked:
+// ERROR_SUCCESS, or the error that refuses it. A file this open created needs
+// no kind check and no truncation.
+DWORD AdmitOpened(int fd, bool created, DWORD shareMode, DWORD disposition) {
+    if (!created && !IsRegularFile(fd)) return ERROR_ACCESS_DENIED;
+    if (!LockForShareMode(fd, shareMode)) return ERROR_SHARING_VIOLATION;
+    const bool truncating = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
+    if (!created && truncating && ftruncate(fd, 0) != 0) {
+        return ErrorFromErrno(errno, disposition != TRUNCATE_EXISTING);
+    }
+    return ERROR_SUCCESS;
+}
+
 }  // namespace
 
 DWORD WINAPI GetLastError(void) {
@@ -106,31 +134,22 @@ HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD shareMode, LPSECURITY
         Fail(path.empty() ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
-    const bool existed = ExistsAt(path);
-    const int fd = open(path.c_str(), OpenFlags(access, disposition), 0666);
+    bool created = false;
+    const int fd = OpenPath(path, access, disposition, &created);
     if (fd < 0) {
         Fail(ErrorFromErrno(errno, creating));
         return INVALID_HANDLE_VALUE;
     }
-    DWORD error = ERROR_SUCCESS;
-    if (!IsRegularFile(fd)) {
-        error = ERROR_ACCESS_DENIED;
-    } else if (!LockForShareMode(fd, shareMode)) {
-        error = ERROR_SHARING_VIOLATION;
-    } else if ((disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING) &&
-               ftruncate(fd, 0) != 0) {
-        error = ErrorFromErrno(errno, creating);
-    }
+    const DWORD error = AdmitOpened(fd, created, shareMode, disposition);
     if (error != ERROR_SUCCESS) {
         close(fd);
         Fail(error);
         return INVALID_HANDLE_VALUE;
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     // Like Windows, a successful CREATE_ALWAYS or OPEN_ALWAYS says whether it
     // found the file already there.
     const bool reportsExisting = disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS;
-    t_lastError = reportsExisting && existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS;
+    t_lastError = reportsExisting && !created ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS;
     return FromFd(fd);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "platform/cp932_kana.h"
 #include "platform/text_codec.h"
 
 namespace {
@@ -40,6 +41,9 @@ bool Convert(const char* to, const char* from, const char* bytes, std::size_t si
 
 std::string Cp932ToUtf8(const char* bytes, std::size_t size) {
     std::string out;
+    // Kana text needs no conversion module: loading iconv's costs more than
+    // the whole song.
+    if (Cp932KanaToUtf8(bytes, size, &out)) return out;
     Convert("UTF-8", "CP932", bytes, size, true, &out);
     return out;
 }

@@ -6,10 +6,19 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/text_codec.h"
 #include "platform/winapi.h"
 #include "testkit.h"
+
+#ifndef _WIN32
+#include <iconv.h>
+
+#include <optional>
+
+#include "platform/cp932_kana.h"
+#endif
 
 namespace fs = std::filesystem;
 
@@ -68,6 +77,9 @@ TEST_F(FileCallsTest, RefusalsOfOpening) {
     WriteBytes("held.txt", "someone else's");
     HANDLE holder = OpenForReading("held.txt");
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+#ifndef _WIN32
+    fs::create_symlink("/dev/null", "device.txt");
+#endif
     struct Case {
         const char* name;
         HANDLE (*open)(const char*);
@@ -80,6 +92,9 @@ TEST_F(FileCallsTest, RefusalsOfOpening) {
         {"folder", CreateForWriting, ERROR_ACCESS_DENIED},
         {"held.txt", OpenForReading, ERROR_SHARING_VIOLATION},
         {"held.txt", CreateForWriting, ERROR_SHARING_VIOLATION},
+#ifndef _WIN32
+        {"device.txt", CreateForWriting, ERROR_ACCESS_DENIED},
+#endif
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -169,6 +184,7 @@ TEST(TextCodecTest, Cp932ToUtf8) {
         {"full-width letters, flat and sharp", "\x82\x62\x81\xF3\x81\xF2", "Ｃ♭♯"},
         {"ASCII and CR LF", "57 60/\r\n", "57 60/\r\n"},
         {"half-width katakana", "\xB1\xDD", "ｱﾝ"},
+        {"kanji among kana", "\x82\xA0\x90\xB6\x90\xAC\x82\xF0", "あ生成を"},
         {"a lead byte cut off at the end", "\x82\xA0\x82", "あ\xEF\xBF\xBD"},
         {"a lead byte before a byte that cannot follow it", "\x82\x20\x82\xA0",
          "\xEF\xBF\xBD \xE3\x81\x82"},
@@ -180,6 +196,54 @@ TEST(TextCodecTest, Cp932ToUtf8) {
         EXPECT_EQ(Cp932ToUtf8(c.cp932.data(), c.cp932.size()), c.utf8);
     }
 }
+
+#ifndef _WIN32
+namespace {
+
+// What iconv makes of bytes, or nothing when it refuses any of them.
+std::optional<std::string> IconvToUtf8(iconv_t cd, std::string bytes) {
+    char utf8[16];
+    char* in = bytes.data();
+    char* out = utf8;
+    std::size_t inLeft = bytes.size();
+    std::size_t outLeft = sizeof utf8;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1)) return {};
+    return std::string(utf8, sizeof utf8 - outLeft);
+}
+
+}  // namespace
+
+// The direct path gives iconv's bytes for every code it takes, single or
+// double, and takes every kana, so that lyrics never need iconv's module.
+TEST(TextCodecTest, KanaPathGivesIconvBytesForEveryCode) {
+    iconv_t cd = iconv_open("UTF-8", "CP932");
+    ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+    std::vector<std::string> codes;
+    for (unsigned b = 0; b <= 0xFF; ++b) codes.emplace_back(1, static_cast<char>(b));
+    for (unsigned lead = 0x81; lead <= 0xFC; lead = lead == 0x9F ? 0xE0 : lead + 1) {
+        for (unsigned trail = 0; trail <= 0xFF; ++trail) {
+            codes.push_back({static_cast<char>(lead), static_cast<char>(trail)});
+        }
+    }
+    for (const std::string& code : codes) {
+        std::string direct = "x";
+        const std::optional<std::string> reference = IconvToUtf8(cd, code);
+        if (!Cp932KanaToUtf8(code.data(), code.size(), &direct)) {
+            EXPECT_EQ(direct, "x") << "a refused code leaves the text as it was";
+            continue;
+        }
+        ASSERT_TRUE(reference.has_value()) << std::hex << code.size() << " bytes, "
+                                           << static_cast<unsigned>(code[0] & 0xFF);
+        EXPECT_EQ(direct, "x" + *reference);
+    }
+    iconv_close(cd);
+    const std::string kana = "\x82\x9F\x82\xF1\x83\x40\x83\x7E\x83\x80\x83\x94\x81\x5B";
+    std::string utf8;
+    EXPECT_TRUE(Cp932KanaToUtf8(kana.data(), kana.size(), &utf8));
+    EXPECT_EQ(utf8, "ぁんァミムヴー");
+}
+#endif
 
 TEST(TextCodecTest, Utf8ToCp932) {
     EXPECT_EQ(Utf8ToCp932("Ｆ♯ さくら"), "\x82\x65\x81\xF2 \x82\xB3\x82\xAD\x82\xE7");
