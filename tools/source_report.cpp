@@ -1,0 +1,117 @@
+#include "tools/source_report.h"
+
+#include <cstdio>
+
+#include "common/source_limits.h"
+#include "lyrics/source_encoding.h"
+#include "platform/winapi.h"
+
+namespace {
+
+// The bytes of "source.txt" as they are now, at most kSourceMaxSize + 1.
+std::string ReadSource() {
+    std::string bytes(kSourceMaxSize + 1, '\0');
+    std::FILE* file = std::fopen("source.txt", "rb");
+    if (file == nullptr) return {};
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+    std::fclose(file);
+    return bytes;
+}
+
+// Why a source that names its encoding by a byte order mark was refused.
+std::string BadEncodingReason() {
+    const std::string bytes = ReadSource();
+    std::uint32_t markSize = 0;
+    const SourceEncoding encoding = DetectSourceEncoding(
+        reinterpret_cast<const std::uint8_t*>(bytes.data()), static_cast<std::uint32_t>(bytes.size()),
+        &markSize);
+    if (encoding == kEncodingUtf8) {
+        return "source.txt starts with the UTF-8 byte order mark, but is not valid UTF-8";
+    }
+    return std::string("source.txt starts with the UTF-16") +
+           (encoding == kEncodingUtf16Be ? "BE" : "LE") +
+           " byte order mark, but is not valid UTF-16 (an odd byte count, or a surrogate"
+           " without its other half)";
+}
+
+// A source within the limit as saved is too large only once converted.
+std::string TooLargeReason(const SongReport& report) {
+    const std::string size = std::to_string(report.sourceSize);
+    const std::string maxSize = std::to_string(kSourceMaxSize);
+    if (report.sourceSize <= kSourceMaxSize) {
+        return "source.txt is too large once converted to CP932: over " + maxSize +
+               " bytes (it is " + size + " bytes as saved)";
+    }
+    if (report.sourceSize == INVALID_FILE_SIZE) {
+        return "source.txt is too large (over 4 GiB; at most " + maxSize + " bytes)";
+    }
+    return "source.txt is too large: " + size + " bytes (at most " + maxSize + ")";
+}
+
+// The UTF-8 bytes of one character.
+std::string Utf8Of(std::uint32_t c) {
+    if (c < 0x80) return std::string(1, static_cast<char>(c));
+    std::string out;
+    const int tail = c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
+    static const unsigned char kLead[] = {0, 0xC0, 0xE0, 0xF0};
+    out += static_cast<char>(kLead[tail] | c >> (6 * tail));
+    for (int i = tail - 1; i >= 0; --i) out += static_cast<char>(0x80 | (c >> (6 * i) & 0x3F));
+    return out;
+}
+
+// A left-out character as a reader can tell it: itself and its code point,
+// or the code point alone for one that does not show.
+std::string Describe(std::uint32_t c) {
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0xFEFF) return code;
+    return Utf8Of(c) + " (" + code + ")";
+}
+
+}  // namespace
+
+// What was wrong with the source, in plain words.
+std::string RefusalReason(const SongReport& report) {
+    const std::string size = std::to_string(report.sourceSize);
+    const std::string minSize = std::to_string(kSourceMinSize);
+    const DWORD attributes = GetFileAttributesA("source.txt");
+    switch (report.refusal) {
+    case kSourceNotOpened:
+        if (attributes == INVALID_FILE_ATTRIBUTES) return "source.txt is missing from the current directory";
+        if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
+            return "source.txt is not a regular file";
+        }
+        return "source.txt could not be opened: it is not readable or another program holds it open";
+    case kSourceTooSmall:
+        return "source.txt is too small: " + size + " bytes (it needs at least " + minSize + ")";
+    case kSourceTooLarge:
+        return TooLargeReason(report);
+    case kSourceShortRead:
+        return "source.txt could not be read whole, or changed while it was read (" + size +
+               " bytes expected)";
+    case kSourceNoLineEnd:
+        return "source.txt has no CR LF line ends (lines must end with CR LF)";
+    case kSourceNoLineChange:
+        return "source.txt has no other line with text to move on to (it needs two or more lines of kana)";
+    case kSourceBadEncoding:
+        return BadEncodingReason();
+    case kSourceUsable:
+        break;
+    }
+    return "source.txt was refused";
+}
+
+void CollectLeftOut(void* context, std::uint32_t line, std::uint32_t character) {
+    auto* lines = static_cast<std::vector<LeftOutLine>*>(context);
+    if (lines->empty() || lines->back().line != line) lines->push_back({line, ""});
+    if (!lines->back().characters.empty()) lines->back().characters += ", ";
+    lines->back().characters += Describe(character);
+}
+
+void ReportLeftOut(const std::vector<LeftOutLine>& lines) {
+    for (const LeftOutLine& l : lines) {
+        std::fprintf(stderr, "source.txt line %u: left out: %s\n",
+                     static_cast<unsigned>(l.line), l.characters.c_str());
+    }
+}
+
