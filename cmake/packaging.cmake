@@ -81,8 +81,10 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION sound)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   # The libraries the programs link, as dpkg-shlibdeps finds them, and the
-  # font that the dialog's "ＭＳ ゴシック" is shown in.
+  # font that the dialog's "ＭＳ ゴシック" is shown in. Packed relative
+  # relocations need the loader of glibc 2.36, a need that dpkg-shlibdeps
+  # does not see in the symbol versions it knows.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-ipafont-gothic)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, libc6 (>= 2.36)")
 endif()
 include(CPack)

@@ -33,6 +33,11 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for package in fonts-ipafont-gothic libgtk-3-0 libc6; do
   check "depends on $package" yes "$([[ ", $depends" == *", $package"* ]] && echo yes || echo no)"
 done
+# A program with packed relative relocations starts only with glibc 2.36's loader.
+if readelf -V "$build_songgen" | grep -q GLIBC_ABI_DT_RELR; then
+  check "depends on libc6 (>= 2.36)" yes \
+    "$([[ ", $depends" == *", libc6 (>= 2.36)"* ]] && echo yes || echo no)"
+fi
 
 root=$work/root
 mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
