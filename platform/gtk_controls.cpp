@@ -13,12 +13,6 @@ void OnButtonClicked(GtkButton*, gpointer data) {
     SendDialogCommand(control->dialog, control->id, control);
 }
 
-// A static control shows only what fits in its rectangle, so its holder
-// never scrolls, not even under the wheel.
-gboolean OnStaticScroll(GtkWidget*, GdkEvent*, gpointer) {
-    return TRUE;
-}
-
 GtkWidget* CreateButton(GtkControlWindow* control, const char* text) {
     GtkWidget* button = gtk_button_new_with_label(text);
     control->isButton = true;
@@ -29,8 +23,11 @@ GtkWidget* CreateButton(GtkControlWindow* control, const char* text) {
 
 // A label at the top left of a holder that clips it to the control's
 // rectangle: text past the right or bottom edge is cut, as Windows cuts it,
-// and the window never grows for it.
-GtkWidget* CreateStatic(GtkControlWindow* control, const char* text) {
+// and the window never grows for it. The clip is a layout, which asks for
+// no room of its own and draws its children in its own window; the label
+// wraps at the control's width. The holder is a frame around it, with a
+// border for a bordered control.
+GtkWidget* CreateStatic(GtkControlWindow* control, const char* text, int width) {
     GtkWidget* label = gtk_label_new(text);
     gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
     gtk_label_set_yalign(GTK_LABEL(label), 0.0f);
@@ -40,19 +37,13 @@ GtkWidget* CreateStatic(GtkControlWindow* control, const char* text) {
     }
     control->label = label;
 
-    GtkWidget* holder = gtk_scrolled_window_new(nullptr, nullptr);
-    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(holder), GTK_POLICY_EXTERNAL,
-                                   GTK_POLICY_EXTERNAL);
-    gtk_scrolled_window_set_kinetic_scrolling(GTK_SCROLLED_WINDOW(holder), FALSE);
-    gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(holder),
-                                        (control->style & WS_BORDER) ? GTK_SHADOW_IN
-                                                                     : GTK_SHADOW_NONE);
-    gtk_container_add(GTK_CONTAINER(holder), label);
-    GtkWidget* viewport = gtk_bin_get_child(GTK_BIN(holder));
-    gtk_viewport_set_shadow_type(GTK_VIEWPORT(viewport), GTK_SHADOW_NONE);
-    gtk_widget_set_can_focus(viewport, FALSE);
-    gtk_widget_set_can_focus(holder, FALSE);
-    g_signal_connect(holder, "scroll-event", G_CALLBACK(OnStaticScroll), nullptr);
+    const bool bordered = (control->style & WS_BORDER) != 0;
+    GtkWidget* clip = gtk_layout_new(nullptr, nullptr);
+    gtk_layout_put(GTK_LAYOUT(clip), label, 0, 0);
+    gtk_widget_set_size_request(label, bordered ? width - 2 : width, -1);
+    GtkWidget* holder = gtk_frame_new(nullptr);
+    gtk_frame_set_shadow_type(GTK_FRAME(holder), bordered ? GTK_SHADOW_IN : GTK_SHADOW_NONE);
+    gtk_container_add(GTK_CONTAINER(holder), clip);
     return holder;
 }
 
@@ -70,7 +61,8 @@ std::unique_ptr<GtkControlWindow> CreateGtkControl(GtkDialogWindow* dialog,
     if (g_ascii_strcasecmp(row.className, "Button") == 0) {
         control->widget = CreateButton(control.get(), row.text);
     } else if (g_ascii_strcasecmp(row.className, "Static") == 0) {
-        control->widget = CreateStatic(control.get(), row.text);
+        control->widget =
+            CreateStatic(control.get(), row.text, DialogUnitsToPixelsX(row.width, base));
     } else {
         return nullptr;
     }

@@ -21,9 +21,7 @@ std::string DialogCss(const std::string& name, const std::string& families, int 
     css << id << ", " << id << " * { font-family: " << CssFamilies(families)
         << "; font-size: " << pixelSize << "px; }\n"
         << id << " button { min-height: 0; min-width: 0; padding: 0 2px; }\n"
-        << id << " label { padding: 0; margin: 0; }\n"
-        << id << " scrolledwindow undershoot, " << id << " scrolledwindow overshoot"
-        << " { background: none; border: none; box-shadow: none; }\n";
+        << id << " label { padding: 0; margin: 0; }\n";
     return css.str();
 }
 
