@@ -37,6 +37,11 @@ SONGS = [
 ]
 
 
+def fixture(name):
+    with open(os.path.join(SOURCES, "tests", "fixtures", name), "rb") as f:
+        return f.read()
+
+
 def run(folder, *args):
     return subprocess.run([SONGGEN, *args], cwd=folder, capture_output=True, timeout=120)
 
@@ -165,8 +170,8 @@ class ScoreTest(unittest.TestCase):
                 self.assertEqual(r.returncode, 3)
                 self.assertEqual(r.stderr.decode("utf-8").count("death"), 1)
                 self.assertTrue(r.stdout.decode("utf-8").startswith("きょうは/"))
-                self.assertEqual(len(self.read("random.mid")), 3778)
-                self.assertTrue(self.read("tmp.txt").startswith("きょうは".encode("cp932")))
+                self.assertEqual(self.read("random.mid"), fixture("example-c-1000.mid"))
+                self.assertEqual(self.read("tmp.txt"), fixture("example-c-1000.txt"))
                 self.assertFalse(os.path.exists(self.path(target + ".new")))
         self.assertTrue(os.path.isdir(self.path("folder")))
         self.assertEqual(run(self.dir, "--musicxml").returncode, 2)
