@@ -38,6 +38,14 @@ enum SourceRefusal {
     kSourceBadEncoding,   // starts with a byte order mark, but its bytes do not follow that encoding
 };
 
+// What the last source opened was saved in, as its bytes tell.
+enum SourceEncoding {
+    kEncodingCp932,    // the system's own text, used as read
+    kEncodingUtf8,
+    kEncodingUtf16Le,
+    kEncodingUtf16Be,
+};
+
 // An output file while it is written: its bytes go to a temporary file beside
 // it, which replaces it only once every byte is written.
 struct PendingOutput {
@@ -63,6 +71,7 @@ extern std::uint32_t g_randomState;   // the random generator's state
 extern std::uint8_t g_headerBlock[kHeaderBlockSize];  // the song file's first bytes, length patched per song
 extern SourceRefusal g_sourceRefusal; // the outcome of the last extraction
 extern std::uint32_t g_sourceSize;    // the size of the last source opened, in bytes
+extern SourceEncoding g_sourceEncoding;  // the encoding of the last source read
 extern bool g_generating;             // a generation is under way
 extern PendingOutput g_pendingOutputs[kPendingOutputCapacity];  // output files being written
 extern const LeftOutSink* g_leftOutSink;  // told of what a source's conversion leaves out, or null

@@ -152,6 +152,7 @@ std::size_t PutCp932Text(const std::uint32_t* chars, std::size_t count, std::uin
 std::uint32_t ConvertSource(std::uint8_t* text, std::uint32_t size, const LeftOutSink* leftOut) {
     std::uint32_t markSize = 0;
     const SourceEncoding encoding = DetectSourceEncoding(text, size, &markSize);
+    g_sourceEncoding = encoding;
     if (encoding == kEncodingCp932) return size;
     Shaping s = {};
     if (!Shape(text, size, encoding, markSize, s)) {

@@ -18,8 +18,8 @@ struct LeftOutSink {
 // A decoded one has its line ends made CR LF (one added at the end if
 // missing), its half-width and ASCII characters made full-width, its
 // combining marks joined, and what has no two-byte CP932 form left out and
-// told to leftOut, which may be null. Returns 0 with g_sourceRefusal set
-// when the bytes do not follow the encoding their byte order mark names
+// told to leftOut, which may be null. g_sourceEncoding gets the encoding the
+// bytes are in. Returns 0 with g_sourceRefusal set when the bytes do not follow the encoding their byte order mark names
 // (kSourceBadEncoding) or the text would exceed kSourceMaxSize bytes
 // (kSourceTooLarge); text is then unchanged.
 std::uint32_t ConvertSource(std::uint8_t* text, std::uint32_t size, const LeftOutSink* leftOut);

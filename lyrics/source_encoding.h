@@ -4,12 +4,7 @@
 
 #include <cstdint>
 
-enum SourceEncoding {
-    kEncodingCp932,    // the system's own text, used as read
-    kEncodingUtf8,
-    kEncodingUtf16Le,
-    kEncodingUtf16Be,
-};
+#include "common/globals.h"
 
 // The encoding of bytes[0..size): the one its byte order mark names (EF BB BF,
 // FF FE, FE FF), else UTF-8 when all of it is valid UTF-8 and some byte is

@@ -182,6 +182,7 @@ bool CutSyllables(const std::uint8_t* text, std::uint32_t size, std::uint8_t* re
 
 bool ExtractSyllables(std::uint8_t* workBuffer) {
     std::uint8_t* text = workBuffer + kTextAreaOffset;
+    g_sourceEncoding = kEncodingCp932;  // until a source read says otherwise
     const std::uint32_t read = LoadSource(text);
     if (read == 0) return false;
     const std::uint32_t size = ConvertSource(text, read, g_leftOutSink);

@@ -51,6 +51,7 @@ SongReport GenerateSongFromTick(std::uint32_t tick) {
         const bool usable = ExtractSyllables(workBuffer);
         report.refusal = g_sourceRefusal;
         report.sourceSize = g_sourceRefusal == kSourceNotOpened ? 0 : g_sourceSize;
+        report.sourceEncoding = g_sourceEncoding;
         if (usable) {
             WriteSong(workBuffer, &report);
         } else {

@@ -14,6 +14,7 @@ struct SongReport {
     SourceRefusal refusal;          // why the source was refused; kSourceUsable when taken
     std::uint32_t sourceSize;       // bytes of the source opened (INVALID_FILE_SIZE past 4 GiB);
                                     // 0 when none could be opened
+    SourceEncoding sourceEncoding;  // what the source was saved in; CP932 until one is read
     bool lyricsWritten;             // "tmp.txt" now holds the lyrics
     bool songWritten;               // "random.mid" now holds the song
     char lyrics[kDisplayTextSize];  // the text shown in IDC_RESULT, NUL-terminated; empty

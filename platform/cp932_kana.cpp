@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/utf8.h"
+
 namespace {
 
 constexpr std::uint8_t kFirstTrail = 0x40;
@@ -80,23 +82,6 @@ std::size_t Decode(const std::uint8_t* p, std::size_t left, std::uint32_t* codeP
     }
     *codePoint = left >= 2 ? DoubleByteCodePoint(p[0], p[1]) : 0;
     return *codePoint != 0 ? 2 : 0;
-}
-
-// Writes the UTF-8 form of a code point below U+10000 at dst; the byte count.
-std::size_t PutUtf8(char* dst, std::uint32_t codePoint) {
-    if (codePoint < 0x80) {
-        dst[0] = static_cast<char>(codePoint);
-        return 1;
-    }
-    if (codePoint < 0x800) {
-        dst[0] = static_cast<char>(0xC0 | codePoint >> 6);
-        dst[1] = static_cast<char>(0x80 | (codePoint & 0x3F));
-        return 2;
-    }
-    dst[0] = static_cast<char>(0xE0 | codePoint >> 12);
-    dst[1] = static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
-    dst[2] = static_cast<char>(0x80 | (codePoint & 0x3F));
-    return 3;
 }
 
 }  // namespace

@@ -58,6 +58,11 @@ std::string PosixPath(LPCSTR name) {
     return path;
 }
 
+// A disposition that makes the file when it is not there.
+bool MayCreate(DWORD disposition) {
+    return disposition != OPEN_EXISTING && disposition != TRUNCATE_EXISTING;
+}
+
 int AccessFlags(DWORD access) {
     const bool reading = (access & GENERIC_READ) != 0;
     const bool writing = (access & GENERIC_WRITE) != 0;
@@ -70,7 +75,7 @@ int AccessFlags(DWORD access) {
 // made it, a new empty regular file.
 int OpenPath(const std::string& path, DWORD access, DWORD disposition, bool* created) {
     const int flags = AccessFlags(access);
-    const bool mayCreate = disposition != OPEN_EXISTING && disposition != TRUNCATE_EXISTING;
+    const bool mayCreate = MayCreate(disposition);
     *created = false;
     if (mayCreate) {
         const int fd = open(path.c_str(), flags | O_CREAT | O_EXCL, 0666);
@@ -129,7 +134,7 @@ void WINAPI SetLastError(DWORD error) {
 HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES,
                           DWORD disposition, DWORD, HANDLE) {
     const std::string path = PosixPath(name);
-    const bool creating = disposition != OPEN_EXISTING && disposition != TRUNCATE_EXISTING;
+    const bool creating = MayCreate(disposition);
     if (path.empty() || disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING) {
         Fail(path.empty() ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;

@@ -4,7 +4,7 @@
 #include "score/xml_text.h"
 #include "smf/smf_writer.h"
 
-const std::int8_t kKeyFifths[12] = {0, -5, 2, -3, 4, -1, 6, 1, -4, 3, -2, 5};
+const std::int8_t kKeyFifths[kKeyCount] = {0, -5, 2, -3, 4, -1, 6, 1, -4, 3, -2, 5};
 
 namespace {
 
@@ -43,6 +43,11 @@ const char kScoreStart[] =
     "      </score-instrument>\n"
     "      <midi-instrument id=\"P1-I1\">\n"
     "        <midi-channel>";
+
+// The signature of a key index; C's for an index out of range.
+std::int8_t FifthsOf(std::int8_t keyIndex) {
+    return keyIndex >= 0 && keyIndex < static_cast<std::int8_t>(kKeyCount) ? kKeyFifths[keyIndex] : 0;
+}
 
 // The note type of a length in ticks, or null for a length that has none here.
 const char* TypeOf(std::uint32_t ticks) {
@@ -117,7 +122,8 @@ std::uint32_t RestTicks(std::uint32_t p, std::uint32_t remaining) {
     for (std::uint32_t ticks : kRestLengths) {
         if (p % ticks == 0 && ticks <= remaining) return ticks;
     }
-    const std::uint32_t toGrid = 60 - p % 60;
+    constexpr auto kGrid = static_cast<std::uint32_t>(kNoteTicks);
+    const std::uint32_t toGrid = kGrid - p % kGrid;
     return remaining < toGrid ? remaining : toGrid;
 }
 
@@ -135,7 +141,7 @@ void FillRests(Layout* l, std::uint32_t target) {
 }  // namespace
 
 SpelledPitch SpellPitch(std::uint8_t pitch, std::int8_t keyIndex) {
-    const bool flats = keyIndex >= 0 && keyIndex < 12 && kKeyFifths[keyIndex] < 0;
+    const bool flats = FifthsOf(keyIndex) < 0;
     const SpelledPitch* names = flats ? kFlatNames : kSharpNames;
     SpelledPitch spelled = names[pitch % kPitchesPerOctave];
     spelled.octave = pitch / kPitchesPerOctave - 1;
@@ -158,7 +164,7 @@ std::uint32_t PutMeasureStart(std::uint8_t* dst, std::int32_t number) {
 }
 
 std::uint32_t PutAttributes(std::uint8_t* dst, std::int8_t keyIndex, std::int32_t quartersPerMinute) {
-    const std::int8_t fifths = keyIndex >= 0 && keyIndex < 12 ? kKeyFifths[keyIndex] : 0;
+    const std::int8_t fifths = FifthsOf(keyIndex);
     std::uint32_t n = PutNumberElement(dst, "      <attributes>\n        <divisions>",
                                        kDivisionsPerQuarter, "</divisions>\n");
     n += PutNumberElement(At(dst, n), "        <key><fifths>", fifths,

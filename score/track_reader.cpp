@@ -13,10 +13,10 @@ namespace {
 constexpr std::uint8_t kNoteOff = 0x80;
 constexpr std::uint8_t kNoteOn = 0x90;
 constexpr std::uint8_t kMetaTempo = 0x51;
-constexpr std::uint32_t kChunkHeadBytes = 8;  // a chunk's type and length
 constexpr unsigned kLyricBytesMax = sizeof(SyllableRecord::text);
 
-// Bytes read from two spans in turn: the file's header, then the track buffer.
+// Bytes read from two spans in turn: the track's start in the header block,
+// then the track buffer.
 struct Cursor {
     const std::uint8_t* at;
     const std::uint8_t* end;
@@ -56,23 +56,6 @@ bool TakeNumber(Cursor* c, std::uint32_t* value) {
         if ((byte & 0x80) == 0) return true;
     }
     return false;
-}
-
-std::uint32_t BigEndian(const std::uint8_t* bytes, unsigned count) {
-    std::uint32_t value = 0;
-    for (unsigned i = 0; i < count; ++i) value = (value << 8) | bytes[i];
-    return value;
-}
-
-// Where the track's data begins in a song file's first bytes: after the
-// header chunk and the track chunk's type and length; 0 when they are not there.
-std::uint32_t TrackDataOffset(const std::uint8_t* header, std::uint32_t size) {
-    if (size < kChunkHeadBytes || std::memcmp(header, "MThd", 4) != 0) return 0;
-    const std::uint32_t chunk = BigEndian(header + 4, 4);
-    if (chunk > size - kChunkHeadBytes || size - kChunkHeadBytes - chunk < kChunkHeadBytes) return 0;
-    const std::uint32_t track = kChunkHeadBytes + chunk;
-    if (std::memcmp(header + track, "MTrk", 4) != 0) return 0;
-    return track + kChunkHeadBytes;
 }
 
 bool StartNote(Walk* w, std::uint8_t pitch) {
@@ -159,16 +142,14 @@ bool TakeTrack(Walk* w) {
 
 }  // namespace
 
-bool ReadSongTrack(const std::uint8_t* header, std::uint32_t headerBytes,
-                   const std::uint8_t* trackBuffer, std::uint32_t eventBytes,
+bool ReadSongTrack(const std::uint8_t* trackBuffer, std::uint32_t eventBytes,
                    const SyllableRecord* records, std::int8_t keyIndex, SongScore* score) {
     score->complete = false;
     score->keyIndex = keyIndex;
     score->tempo = 0;
     score->noteCount = 0;
-    const std::uint32_t offset = TrackDataOffset(header, headerBytes);
-    if (offset == 0) return false;
-    Walk walk = {{header + offset, header + headerBytes, trackBuffer, trackBuffer + eventBytes},
+    Walk walk = {{g_headerBlock + kTrackStartOffset, g_headerBlock + kHeaderBlockSize, trackBuffer,
+                  trackBuffer + eventBytes},
                  0, false, false, records, score};
     score->complete = TakeTrack(&walk) && score->tempo != 0;
     return score->complete;
@@ -176,7 +157,6 @@ bool ReadSongTrack(const std::uint8_t* header, std::uint32_t headerBytes,
 
 void CaptureSongScore(void* context, const std::uint8_t* records, const std::uint8_t* trackBuffer,
                       std::uint32_t eventBytes) {
-    ReadSongTrack(g_headerBlock, kHeaderBlockSize, trackBuffer, eventBytes,
-                  reinterpret_cast<const SyllableRecord*>(records), g_keyState.keyIndex,
+    ReadSongTrack(trackBuffer, eventBytes, RecordsOf(records), g_keyState.keyIndex,
                   static_cast<SongScore*>(context));
 }

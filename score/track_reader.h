@@ -29,15 +29,14 @@ struct SongScore {
     ScoreNote notes[kSongSyllables]; // in order of onset
 };
 
-// Reads the notes of a song from header, the first headerBytes bytes of a
-// song file (the tempo comes from there), and the eventBytes of trackBuffer
-// that follow it, with records for the phrase ends. Every read is bounded by
+// Reads the notes of a song from the track's start in g_headerBlock (the
+// tempo comes from there) and the eventBytes of trackBuffer that follow it,
+// with records, which may be null, for the phrase ends. Every read is bounded by
 // the bytes given. Returns false, with score->complete false, unless the
 // bytes are a song in this program's encoding: notes one after the other
 // that never overlap, each of 60 ticks starting on the 60-tick grid, at most
 // one lyric per note and at most 256 notes.
-bool ReadSongTrack(const std::uint8_t* header, std::uint32_t headerBytes,
-                   const std::uint8_t* trackBuffer, std::uint32_t eventBytes,
+bool ReadSongTrack(const std::uint8_t* trackBuffer, std::uint32_t eventBytes,
                    const SyllableRecord* records, std::int8_t keyIndex, SongScore* score);
 
 // A song observer (see g_songObserver) that reads the song just composed in

@@ -52,8 +52,7 @@ struct TrackBuilder {
 };
 
 bool Read(const TrackBuilder& track, SongScore* score) {
-    return ReadSongTrack(g_headerBlock, kHeaderBlockSize, track.bytes.data(), track.size, nullptr, 0,
-                         score);
+    return ReadSongTrack(track.bytes.data(), track.size, nullptr, 0, score);
 }
 
 // The score's notes and rests in order, one word each ("n60", "r120", "R480"

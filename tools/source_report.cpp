@@ -3,28 +3,23 @@
 #include <cstdio>
 
 #include "common/source_limits.h"
-#include "lyrics/source_encoding.h"
+#include "platform/utf8.h"
 #include "platform/winapi.h"
 
 namespace {
 
-// The bytes of "source.txt" as they are now, at most kSourceMaxSize + 1.
-std::string ReadSource() {
-    std::string bytes(kSourceMaxSize + 1, '\0');
-    std::FILE* file = std::fopen("source.txt", "rb");
-    if (file == nullptr) return {};
-    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
-    std::fclose(file);
-    return bytes;
+// Why a source that could not be opened was refused, from what the name is.
+std::string NotOpenedReason() {
+    const DWORD attributes = GetFileAttributesA("source.txt");
+    if (attributes == INVALID_FILE_ATTRIBUTES) return "source.txt is missing from the current directory";
+    if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
+        return "source.txt is not a regular file";
+    }
+    return "source.txt could not be opened: it is not readable or another program holds it open";
 }
 
 // Why a source that names its encoding by a byte order mark was refused.
-std::string BadEncodingReason() {
-    const std::string bytes = ReadSource();
-    std::uint32_t markSize = 0;
-    const SourceEncoding encoding = DetectSourceEncoding(
-        reinterpret_cast<const std::uint8_t*>(bytes.data()), static_cast<std::uint32_t>(bytes.size()),
-        &markSize);
+std::string BadEncodingReason(SourceEncoding encoding) {
     if (encoding == kEncodingUtf8) {
         return "source.txt starts with the UTF-8 byte order mark, but is not valid UTF-8";
     }
@@ -48,24 +43,14 @@ std::string TooLargeReason(const SongReport& report) {
     return "source.txt is too large: " + size + " bytes (at most " + maxSize + ")";
 }
 
-// The UTF-8 bytes of one character.
-std::string Utf8Of(std::uint32_t c) {
-    if (c < 0x80) return std::string(1, static_cast<char>(c));
-    std::string out;
-    const int tail = c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
-    static const unsigned char kLead[] = {0, 0xC0, 0xE0, 0xF0};
-    out += static_cast<char>(kLead[tail] | c >> (6 * tail));
-    for (int i = tail - 1; i >= 0; --i) out += static_cast<char>(0x80 | (c >> (6 * i) & 0x3F));
-    return out;
-}
-
 // A left-out character as a reader can tell it: itself and its code point,
 // or the code point alone for one that does not show.
 std::string Describe(std::uint32_t c) {
     char code[16];
     std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
     if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0xFEFF) return code;
-    return Utf8Of(c) + " (" + code + ")";
+    char utf8[kUtf8MaxBytes];
+    return std::string(utf8, PutUtf8(utf8, c)) + " (" + code + ")";
 }
 
 }  // namespace
@@ -74,14 +59,9 @@ std::string Describe(std::uint32_t c) {
 std::string RefusalReason(const SongReport& report) {
     const std::string size = std::to_string(report.sourceSize);
     const std::string minSize = std::to_string(kSourceMinSize);
-    const DWORD attributes = GetFileAttributesA("source.txt");
     switch (report.refusal) {
     case kSourceNotOpened:
-        if (attributes == INVALID_FILE_ATTRIBUTES) return "source.txt is missing from the current directory";
-        if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
-            return "source.txt is not a regular file";
-        }
-        return "source.txt could not be opened: it is not readable or another program holds it open";
+        return NotOpenedReason();
     case kSourceTooSmall:
         return "source.txt is too small: " + size + " bytes (it needs at least " + minSize + ")";
     case kSourceTooLarge:
@@ -94,7 +74,7 @@ std::string RefusalReason(const SongReport& report) {
     case kSourceNoLineChange:
         return "source.txt has no other line with text to move on to (it needs two or more lines of kana)";
     case kSourceBadEncoding:
-        return BadEncodingReason();
+        return BadEncodingReason(report.sourceEncoding);
     case kSourceUsable:
         break;
     }
