@@ -15,6 +15,7 @@
 #include "score/musicxml_writer.h"
 #include "score/score_file.h"
 #include "score/track_reader.h"
+#include "score/text_put.h"
 #include "score/xml_text.h"
 #include "smf/smf_writer.h"
 #include "testkit.h"
@@ -100,7 +101,7 @@ TEST(XmlTextTest, EscapesMarkupAndControlCharacters) {
                   c.xml);
     }
     for (std::int32_t value : {0, 7, -5, 131, 458015, INT_MIN}) {
-        EXPECT_EQ(Encoded([&](std::uint8_t* d) { return PutXmlNumber(d, value); }), std::to_string(value));
+        EXPECT_EQ(Encoded([&](std::uint8_t* d) { return PutDecimal(d, value); }), std::to_string(value));
     }
 }
 
