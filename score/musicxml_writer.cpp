@@ -1,6 +1,7 @@
 #include "score/musicxml_writer.h"
 
 #include "music/melody.h"
+#include "score/song_title.h"
 #include "score/text_put.h"
 #include "score/xml_text.h"
 #include "smf/smf_writer.h"
@@ -11,8 +12,6 @@ namespace {
 
 constexpr std::uint8_t kPitchesPerOctave = 12;
 constexpr std::int32_t kSongChannel = (kNoteOnChannel2 & 0x0F) + 1;  // channels count from 1 here
-constexpr std::uint32_t kMicrosecondsPerMinute = 60000000;
-constexpr std::uint32_t kDefaultTempo = 500000;  // MIDI's tempo when a file sets none: 120 a minute
 
 // The rests that a bar is filled with besides a whole measure, longest first.
 const std::uint32_t kRestLengths[] = {240, 120, 60};
@@ -26,16 +25,20 @@ const SpelledPitch kFlatNames[kPitchesPerOctave] = {
     {'G', -1, 0}, {'G', 0, 0}, {'A', -1, 0}, {'A', 0, 0}, {'B', -1, 0}, {'B', 0, 0},
 };
 
-const char kScoreStart[] =
+const char kScoreHead[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
     "<!DOCTYPE score-partwise PUBLIC \"-//Recordare//DTD MusicXML 3.1 Partwise//EN\"\n"
     "  \"http://www.musicxml.org/dtds/partwise.dtd\">\n"
-    "<score-partwise version=\"3.1\">\n"
+    "<score-partwise version=\"3.1\">\n";
+
+const char kIdentification[] =
     "  <identification>\n"
     "    <encoding>\n"
     "      <software>randomsong</software>\n"
     "    </encoding>\n"
-    "  </identification>\n"
+    "  </identification>\n";
+
+const char kPartList[] =
     "  <part-list>\n"
     "    <score-part id=\"P1\">\n"
     "      <part-name>Voice</part-name>\n"
@@ -145,8 +148,12 @@ SpelledPitch SpellPitch(std::uint8_t pitch, std::int8_t keyIndex) {
     return spelled;
 }
 
-std::uint32_t PutScoreStart(std::uint8_t* dst) {
-    std::uint32_t n = PutLiteral(dst, kScoreStart);
+std::uint32_t PutScoreStart(std::uint8_t* dst, const std::string& title) {
+    std::uint32_t n = PutLiteral(dst, kScoreHead);
+    if (!title.empty()) n += PutWorkTitle(At(dst, n), title);
+    n += PutLiteral(At(dst, n), kIdentification);
+    if (!title.empty()) n += PutTitleCredit(At(dst, n), title);
+    n += PutLiteral(At(dst, n), kPartList);
     n += PutNumberElement(At(dst, n), "", kSongChannel, "</midi-channel>\n");
     n += PutNumberElement(At(dst, n), "        <midi-program>", kSongProgram, "</midi-program>\n");
     return n + PutLiteral(At(dst, n),
@@ -154,6 +161,21 @@ std::uint32_t PutScoreStart(std::uint8_t* dst) {
                              "    </score-part>\n"
                              "  </part-list>\n"
                              "  <part id=\"P1\">\n");
+}
+
+std::uint32_t PutWorkTitle(std::uint8_t* dst, const std::string& title) {
+    std::uint32_t n = PutLiteral(dst, "  <work>\n    <work-title>");
+    n += PutXmlEscaped(At(dst, n), title.data(), title.size());
+    return n + PutLiteral(At(dst, n), "</work-title>\n  </work>\n");
+}
+
+std::uint32_t PutTitleCredit(std::uint8_t* dst, const std::string& title) {
+    std::uint32_t n = PutLiteral(dst,
+                                 "  <credit page=\"1\">\n"
+                                 "    <credit-type>title</credit-type>\n"
+                                 "    <credit-words justify=\"center\" valign=\"top\" font-size=\"24\">");
+    n += PutXmlEscaped(At(dst, n), title.data(), title.size());
+    return n + PutLiteral(At(dst, n), "</credit-words>\n  </credit>\n");
 }
 
 std::uint32_t PutMeasureStart(std::uint8_t* dst, std::int32_t number) {
@@ -211,11 +233,11 @@ std::uint32_t PutScoreEnd(std::uint8_t* dst) {
 }
 
 std::uint32_t EncodeScore(std::uint8_t* dst, const SongScore& score) {
-    const std::uint32_t tempo = score.tempo != 0 ? score.tempo : kDefaultTempo;
+    const std::uint32_t tempo = SongTempo(score);
     const auto quartersPerMinute =
         static_cast<std::int32_t>((kMicrosecondsPerMinute + tempo / 2) / tempo);
     Layout l = {dst, 0, 0, kBarTicks, 1};
-    l.total += PutScoreStart(dst);
+    l.total += PutScoreStart(dst, SongTitleUtf8(score));
     l.total += PutMeasureStart(At(dst, l.total), l.measure);
     l.total += PutAttributes(At(dst, l.total), score.keyIndex, quartersPerMinute);
     for (std::uint32_t i = 0; i < score.noteCount && i < kSongSyllables; ++i) {

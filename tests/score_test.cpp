@@ -72,10 +72,20 @@ std::string Outline(const std::string& xml) {
     return out;
 }
 
-ScoreNote MakeNote(std::uint8_t pitch, std::uint32_t onset, const char* lyric, bool phraseEnd) {
-    ScoreNote note = {pitch, onset, 60, phraseEnd, 0, {}};
-    note.lyricSize = static_cast<std::uint8_t>(std::string(lyric).size());
-    std::copy(lyric, lyric + note.lyricSize, note.lyric);
+// A note as the reader gives it, with the syllable cp932 (raw bytes) or, when
+// that is empty, lyric's CP932 form.
+ScoreNote MakeNote(std::uint8_t pitch, std::uint32_t onset, const std::string& lyric, bool phraseEnd,
+                   const std::string& cp932 = "") {
+    ScoreNote note = {};
+    note.pitch = pitch;
+    note.onset = onset;
+    note.ticks = 60;
+    note.phraseEnd = phraseEnd;
+    note.lyricSize = static_cast<std::uint8_t>(lyric.size());
+    std::copy(lyric.begin(), lyric.end(), note.lyric);
+    const std::string bytes = cp932.empty() ? Sjis(lyric) : cp932;
+    note.cp932Size = static_cast<std::uint8_t>(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), note.cp932);
     return note;
 }
 
