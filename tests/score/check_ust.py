@@ -1,0 +1,77 @@
+"""songgen --ust read back by a strict reader of our own (ust_reader.py) and
+compared with random.mid as mido reads it: the same notes, onsets (4 UST
+units a tick), lyrics and pitches.
+
+usage: check_ust.py SONGGEN SOURCE_DIR
+"""
+import os
+import sys
+import unittest
+
+import song_files
+from song_files import fixture, midi_notes
+from ust_reader import read_ust, ust_notes
+
+SONGGEN = sys.argv.pop(1)
+SOURCES = song_files.SOURCES = sys.argv.pop(1)
+UST_PER_TICK = 4
+# (source, key, tick): the worked example, the bundled source in every key,
+# and a source of the characters that markup escapes.
+SONGS = ([("tests/fixtures/example-source.txt", 0, 1000)] +
+         [("examples/source.txt", key, 1000 + 7919 * key) for key in range(12)] +
+         [(b"a<b&c>d\"\r\ne'f&g<h>\r\n", 7, 3)])
+
+
+def run(folder, *args):
+    return song_files.run(SONGGEN, folder, *args)
+
+
+class UstTest(song_files.SongFolderTest):
+    songgen = SONGGEN
+
+    def test_ust_holds_the_song_of_random_mid(self):
+        for source, key, tick in SONGS:
+            with self.subTest(source=source, key=key, tick=tick):
+                self.made(source, key, tick, "--ust", "song.ust")
+                if (source, key, tick) == SONGS[0]:
+                    self.assertEqual(self.read("random.mid"), fixture("example-c-1000.mid"))
+                settings, sections = read_ust(self.read("song.ust"))
+                self.assertEqual({k: settings[k] for k in ("Tempo", "Tracks", "Mode2")},
+                                 {"Tempo": "131.00", "Tracks": "1", "Mode2": "True"})
+                notes, rests = ust_notes(sections)
+                expected, _ = midi_notes(self.path("random.mid"))
+                self.assertEqual(len(expected), 256)
+                self.assertEqual(notes, [(p, t * UST_PER_TICK, lyric) for p, t, lyric in expected])
+                self.assertEqual({dict(s)["Length"] for s in sections if dict(s)["Lyric"] != "R"}, {"240"})
+                self.assertEqual(len(sections), len(notes) + len(rests))
+                self.assertNotEqual(dict(sections[-1])["Lyric"], "R", "a rest after the last note")
+                self.assertEqual(dict(sections[0])["PreUtterance"], "")
+                self.assertEqual(dict(sections[0])["Intensity"], "100")
+                self.assertEqual(dict(sections[0])["Modulation"], "0")
+
+    def test_ust_on_standard_output(self):
+        source, key, tick = SONGS[0]
+        self.assertEqual(self.song(source, key, tick, "--ust", "song.ust").returncode, 0)
+        self.assertEqual(self.read("random.mid"), fixture("example-c-1000.mid"))
+        for more in (["--ust", "-"], ["--ust", "-", "--musicxml", "song.musicxml"],
+                     ["--musicxml", "song.musicxml", "--ust", "-"]):
+            with self.subTest(more=more):
+                r = self.song(source, key, tick, *more)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.assertEqual(r.stdout, self.read("song.ust"))
+                self.assertEqual(self.read("random.mid"), fixture("example-c-1000.mid"))
+                self.assertEqual(self.read("tmp.txt"), fixture("example-c-1000.txt"))
+
+    def test_only_one_text_on_standard_output(self):
+        for args in (["--ust", "-", "--musicxml", "-"], ["--musicxml", "-", "--ust", "-"], ["--ust"]):
+            with self.subTest(args=args):
+                r = self.song(*SONGS[0], *args)
+                self.assertEqual(r.returncode, 2)
+                self.assertIn("usage: songgen", r.stderr.decode())
+                self.assertEqual(r.stdout, b"")
+                self.assertFalse(os.path.exists(self.path("random.mid")))
+        self.assertIn("--ust FILE", run(self.dir, "--help").stdout.decode())
+
+
+if __name__ == "__main__":
+    unittest.main()
