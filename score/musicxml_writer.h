@@ -66,8 +66,9 @@ std::uint32_t PutMeasureEnd(std::uint8_t* dst, bool last);
 // The end tags of the part and the score.
 std::uint32_t PutScoreEnd(std::uint8_t* dst);
 
-// The whole score of a complete SongScore, named by the song's title. The score ends at the first bar
-// line after the last note; a song without notes is one measure of rest.
+// The whole score of a complete SongScore, named by the song's title. The
+// score ends at the first bar line after the last note; a song without notes
+// is one measure of rest.
 std::uint32_t EncodeScore(std::uint8_t* dst, const SongScore& score);
 
 #endif  // RANDOMSONG_SCORE_MUSICXML_WRITER_H
