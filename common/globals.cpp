@@ -8,8 +8,6 @@ std::uint32_t g_sourceSize = 0;
 SourceEncoding g_sourceEncoding = kEncodingCp932;
 bool g_generating = false;
 PendingOutput g_pendingOutputs[kPendingOutputCapacity] = {};
-const LeftOutSink* g_leftOutSink = nullptr;
-SongObserver g_songObserver = {};
 
 std::uint8_t g_headerBlock[kHeaderBlockSize] = {
     0x4D, 0x54, 0x68, 0x64,              // "MThd"

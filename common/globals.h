@@ -54,17 +54,6 @@ struct PendingOutput {
     char tempName[kOutputPathSize];   // name with a suffix, in the same folder
 };
 
-struct LeftOutSink;
-
-// Hears of each song once its events are composed, while the records (the
-// start of the work buffer) and the track buffer are still alive; eventBytes
-// counts the events, the end of track not included. Null for none.
-struct SongObserver {
-    void (*onComposed)(void* context, const std::uint8_t* records, const std::uint8_t* trackBuffer,
-                       std::uint32_t eventBytes);
-    void* context;  // handed to onComposed as it is
-};
-
 extern HWND g_dialog;                 // the main dialog, or null before it starts
 extern KeyState g_keyState;           // the key the next song is composed in
 extern std::uint32_t g_randomState;   // the random generator's state
@@ -74,7 +63,5 @@ extern std::uint32_t g_sourceSize;    // the size of the last source opened, in 
 extern SourceEncoding g_sourceEncoding;  // the encoding of the last source read
 extern bool g_generating;             // a generation is under way
 extern PendingOutput g_pendingOutputs[kPendingOutputCapacity];  // output files being written
-extern const LeftOutSink* g_leftOutSink;  // told of what a source's conversion leaves out, or null
-extern SongObserver g_songObserver;   // told of every song composed; none in the dialog
 
 #endif  // RANDOMSONG_COMMON_GLOBALS_H

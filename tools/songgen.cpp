@@ -160,14 +160,11 @@ bool PrintAndWriteScore(const Options& options, const SongScore& score, const So
 SongReport Generate(const Options& options, SongScore* score, std::vector<LeftOutLine>* leftOut) {
     g_keyState.keyIndex = static_cast<std::int8_t>(options.key);
     BuildScale(g_keyState.keyIndex);
-    if (options.musicxml != nullptr) g_songObserver = {CaptureSongScore, score};
+    SongObserver observer = {};
+    if (options.musicxml != nullptr) observer = {CaptureSongScore, score};
     const LeftOutSink sink = {CollectLeftOut, leftOut};
-    g_leftOutSink = &sink;
-    const SongReport report =
-        GenerateSongFromTick(options.tickGiven ? options.tick : GetTickCount());
-    g_leftOutSink = nullptr;
-    g_songObserver = {};
-    return report;
+    return GenerateSongFromTick(options.tickGiven ? options.tick : GetTickCount(), observer,
+                                &sink);
 }
 
 }  // namespace
