@@ -21,7 +21,7 @@ constexpr unsigned kHeaderBlockSize = kTempoOffset + kTempoEventSize + 1;  // an
 
 // The current key and the notes of its scale.
 struct KeyState {
-    std::int8_t keyIndex;                     // 0 to 11, into kKeyNames
+    std::int8_t keyIndex;                     // 0 to 11, into kKeys
     std::uint8_t scaleNotes[kScaleCapacity];  // MIDI notes 0..highestIndex, rising
     std::int8_t highestIndex;                 // index of the last scale note
 };

@@ -63,18 +63,6 @@ struct Options {
     const char* musicxml;  // the score's file, "-" for standard output, null for none
 };
 
-// The key names accepted besides an index, ASCII and as the dialog shows them.
-struct KeyAlias {
-    const char* name;
-    int key;
-};
-
-const KeyAlias kKeyAliases[] = {
-    {"C", 0},  {"C#", 1}, {"Db", 1},  {"D", 2},  {"D#", 3}, {"Eb", 3},  {"E", 4},
-    {"F", 5},  {"F#", 6}, {"Gb", 6},  {"G", 7},  {"G#", 8}, {"Ab", 8},  {"A", 9},
-    {"A#", 10}, {"Bb", 10}, {"B", 11},
-};
-
 bool ParseNumber(const char* text, unsigned long long limit, unsigned long long* value) {
     if (text == nullptr || *text < '0' || *text > '9') return false;
     char* end = nullptr;
@@ -87,12 +75,13 @@ int ParseKey(const char* text) {
     unsigned long long index = 0;
     if (ParseNumber(text, kKeyCount - 1, &index)) return static_cast<int>(index);
     if (text == nullptr) return -1;
-    for (const KeyAlias& alias : kKeyAliases) {
-        if (std::strcmp(text, alias.name) == 0) return alias.key;
-    }
+    // Besides an index: an ASCII name, or the name as the dialog shows it.
     const std::string cp932 = Utf8ToCp932(text);
-    for (unsigned k = 0; k < kKeyCount && !cp932.empty(); ++k) {
-        if (cp932 == kKeyNames[k]) return static_cast<int>(k);
+    for (unsigned k = 0; k < kKeyCount; ++k) {
+        for (const char* name : kKeys[k].asciiNames) {
+            if (name != nullptr && std::strcmp(text, name) == 0) return static_cast<int>(k);
+        }
+        if (!cp932.empty() && cp932 == kKeys[k].name) return static_cast<int>(k);
     }
     return -1;
 }
