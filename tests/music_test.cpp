@@ -16,6 +16,7 @@
 #include "platform/headless_ui.h"
 #include "shell/output_file.h"
 #include "shell/resource.h"
+#include "smf/smf_writer.h"
 #include "source_rows.h"
 #include "testkit.h"
 
