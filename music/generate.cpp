@@ -16,16 +16,16 @@
 namespace {
 
 // Writes "tmp.txt" and "random.mid" from the records of workBuffer, then
-// shows the composed song to g_songObserver.
-void WriteSong(const std::uint8_t* workBuffer, SongReport* report) {
+// shows the composed song to observer.
+void WriteSong(const std::uint8_t* workBuffer, SongObserver observer, SongReport* report) {
     report->lyricsWritten = WriteLyricText(workBuffer, report->lyrics);
     auto* trackBuffer = static_cast<std::uint8_t*>(std::calloc(kTrackBufferSize, 1));
     if (trackBuffer == nullptr) return;
     HANDLE file = OpenOutputFile("random.mid");
     const std::uint32_t total = ComposeMelody(workBuffer, trackBuffer);
     report->songWritten = WriteSongFile(file, trackBuffer, total);
-    if (g_songObserver.onComposed != nullptr) {
-        g_songObserver.onComposed(g_songObserver.context, workBuffer, trackBuffer, total);
+    if (observer.onComposed != nullptr) {
+        observer.onComposed(observer.context, workBuffer, trackBuffer, total);
     }
     std::free(trackBuffer);
 }
@@ -33,10 +33,11 @@ void WriteSong(const std::uint8_t* workBuffer, SongReport* report) {
 }  // namespace
 
 void GenerateSong() {
-    GenerateSongFromTick(GetTickCount());
+    GenerateSongFromTick(GetTickCount(), SongObserver{}, nullptr);
 }
 
-SongReport GenerateSongFromTick(std::uint32_t tick) {
+SongReport GenerateSongFromTick(std::uint32_t tick, SongObserver observer,
+                                const LeftOutSink* leftOut) {
     SongReport report = {};
     report.refusal = kSourceUsable;
     // A message box of this generation lets the dialog run; a second press
@@ -48,12 +49,12 @@ SongReport GenerateSongFromTick(std::uint32_t tick) {
     auto* workBuffer = static_cast<std::uint8_t*>(std::malloc(kWorkBufferSize));
     if (workBuffer != nullptr) {
         std::memset(workBuffer, 0, kRecordAreaSize);
-        const bool usable = ExtractSyllables(workBuffer);
+        const bool usable = ExtractSyllables(workBuffer, leftOut);
         report.refusal = g_sourceRefusal;
         report.sourceSize = g_sourceRefusal == kSourceNotOpened ? 0 : g_sourceSize;
         report.sourceEncoding = g_sourceEncoding;
         if (usable) {
-            WriteSong(workBuffer, &report);
+            WriteSong(workBuffer, observer, &report);
         } else {
             MessageBoxA(nullptr, "", kSourceFailureCaption, MB_OK);
         }

@@ -84,18 +84,6 @@ bool ToOutput(const char* target) {
     return target != nullptr && std::strcmp(target, "-") == 0;
 }
 
-// The key names accepted besides an index, ASCII and as the dialog shows them.
-struct KeyAlias {
-    const char* name;
-    int key;
-};
-
-const KeyAlias kKeyAliases[] = {
-    {"C", 0},  {"C#", 1}, {"Db", 1},  {"D", 2},  {"D#", 3}, {"Eb", 3},  {"E", 4},
-    {"F", 5},  {"F#", 6}, {"Gb", 6},  {"G", 7},  {"G#", 8}, {"Ab", 8},  {"A", 9},
-    {"A#", 10}, {"Bb", 10}, {"B", 11},
-};
-
 bool ParseNumber(const char* text, unsigned long long limit, unsigned long long* value) {
     if (text == nullptr || *text < '0' || *text > '9') return false;
     char* end = nullptr;
@@ -108,12 +96,13 @@ int ParseKey(const char* text) {
     unsigned long long index = 0;
     if (ParseNumber(text, kKeyCount - 1, &index)) return static_cast<int>(index);
     if (text == nullptr) return -1;
-    for (const KeyAlias& alias : kKeyAliases) {
-        if (std::strcmp(text, alias.name) == 0) return alias.key;
-    }
+    // Besides an index: an ASCII name, or the name as the dialog shows it.
     const std::string cp932 = Utf8ToCp932(text);
-    for (unsigned k = 0; k < kKeyCount && !cp932.empty(); ++k) {
-        if (cp932 == kKeyNames[k]) return static_cast<int>(k);
+    for (unsigned k = 0; k < kKeyCount; ++k) {
+        for (const char* name : kKeys[k].asciiNames) {
+            if (name != nullptr && std::strcmp(text, name) == 0) return static_cast<int>(k);
+        }
+        if (!cp932.empty() && cp932 == kKeys[k].name) return static_cast<int>(k);
     }
     return -1;
 }
@@ -188,14 +177,11 @@ bool PrintLyricsAndTexts(const Options& options, const SongScore& score, const S
 SongReport Generate(const Options& options, SongScore* score, std::vector<LeftOutLine>* leftOut) {
     g_keyState.keyIndex = static_cast<std::int8_t>(options.key);
     BuildScale(g_keyState.keyIndex);
-    if (options.musicxml != nullptr || options.ust != nullptr) g_songObserver = {CaptureSongScore, score};
+    SongObserver observer = {};
+    if (options.musicxml != nullptr || options.ust != nullptr) observer = {CaptureSongScore, score};
     const LeftOutSink sink = {CollectLeftOut, leftOut};
-    g_leftOutSink = &sink;
-    const SongReport report =
-        GenerateSongFromTick(options.tickGiven ? options.tick : GetTickCount());
-    g_leftOutSink = nullptr;
-    g_songObserver = {};
-    return report;
+    return GenerateSongFromTick(options.tickGiven ? options.tick : GetTickCount(), observer,
+                                &sink);
 }
 
 }  // namespace

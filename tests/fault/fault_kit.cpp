@@ -92,7 +92,7 @@ Outputs PlantEarlierOutputs() {
 Boxes Press(unsigned tick) {
     const unsigned deaths = HeadlessMessageBoxCount("death");
     const unsigned all = HeadlessMessageBoxCount(nullptr);
-    GenerateSongFromTick(tick);
+    GenerateSongFromTick(tick, {}, nullptr);
     Boxes boxes;
     boxes.deaths = HeadlessMessageBoxCount("death") - deaths;
     boxes.sourceFailures = HeadlessMessageBoxCount(nullptr) - all - boxes.deaths;
