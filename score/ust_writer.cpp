@@ -44,7 +44,8 @@ std::uint32_t PutUstVersion(std::uint8_t* dst) {
 
 std::uint32_t PutUstSetting(std::uint8_t* dst, const SongScore& score) {
     const std::uint32_t tempo = SongTempo(score);
-    const auto hundredths = static_cast<std::uint32_t>((kHundredthsPerMinute + tempo / 2) / tempo);
+    // Up to 6000000000 for the shortest tempo, 1 microsecond: 64 bits.
+    const std::uint64_t hundredths = (kHundredthsPerMinute + tempo / 2) / tempo;
     const char decimals[] = {'.', static_cast<char>('0' + hundredths / 10 % 10),
                              static_cast<char>('0' + hundredths % 10), '\0'};
     std::uint32_t n = PutLiteral(dst, "[#SETTING]\r\nTempo=");

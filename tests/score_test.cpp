@@ -248,6 +248,7 @@ TEST(UstWriterTest, TempoAndSectionNumbers) {
     const TempoCase tempos[] = {
         {458015, "Tempo=131.00"}, {0, "Tempo=120.00"}, {500000, "Tempo=120.00"},
         {458333, "Tempo=130.91"}, {437500, "Tempo=137.14"}, {1000000, "Tempo=60.00"}, {60000000, "Tempo=1.00"}, {599, "Tempo=100166.94"},
+        {1, "Tempo=60000000.00"},
     };
     for (const TempoCase& c : tempos) {
         SCOPED_TRACE(c.tempo);
