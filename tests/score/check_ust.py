@@ -10,7 +10,7 @@ import unittest
 
 import song_files
 from song_files import fixture, midi_notes
-from ust_reader import read_ust, ust_notes
+from ust_reader import UstError, read_ust, ust_notes
 
 SONGGEN = sys.argv.pop(1)
 SOURCES = song_files.SOURCES = sys.argv.pop(1)
@@ -48,6 +48,35 @@ class UstTest(song_files.SongFolderTest):
                 self.assertEqual(dict(sections[0])["PreUtterance"], "")
                 self.assertEqual(dict(sections[0])["Intensity"], "100")
                 self.assertEqual(dict(sections[0])["Modulation"], "0")
+
+    def test_reader_refuses_texts_out_of_shape(self):
+        """The reader itself: each fault it is there to catch, made in a good UST."""
+        self.made(*SONGS[0], "--ust", "song.ust")
+        good = self.read("song.ust")
+        read_ust(good)
+        faults = [
+            ("a byte order mark", b"\xef\xbb\xbf" + good),
+            ("LF alone", good.replace(b"\r\n", b"\n", 1)),
+            ("no CR LF at the end", good[:-2]),
+            ("a line after [#TRACKEND]", good + b"R\r\n"),
+            ("a section out of order", good.replace(b"[#0001]", b"[#0002]")),
+            ("a byte that is not CP932", good.replace(b"Lyric=\x82\xab", b"Lyric=\x82\x20", 1)),
+            ("a line without =", good.replace(b"Intensity=100", b"Intensity 100", 1)),
+        ]
+        for name, data in faults:
+            with self.subTest(name):
+                self.assertNotEqual(data, good)
+                with self.assertRaises(UstError):
+                    read_ust(data)
+        sections = read_ust(good)[1]
+        for name, key, value in (("Length 0", "Length", "0"), ("Length 250", "Length", "250"),
+                                 ("a rest off 60", "NoteNum", "61")):
+            with self.subTest(name):
+                broken = [list(section) for section in sections]
+                rest = next(i for i, sec in enumerate(broken) if dict(sec)["Lyric"] == "R")
+                broken[rest] = [(k, value if k == key else v) for k, v in broken[rest]]
+                with self.assertRaises(UstError):
+                    ust_notes(broken)
 
     def test_ust_on_standard_output(self):
         source, key, tick = SONGS[0]

@@ -23,7 +23,10 @@ def _lines(data):
     for number, line in enumerate(lines, 1):
         if b"\r" in line or b"\n" in line:
             raise UstError(f"line {number}: a CR or LF that is not a CR LF")
-        yield number, line.decode("cp932")  # strict: raises on a byte that is not CP932
+        try:
+            yield number, line.decode("cp932")
+        except UnicodeDecodeError as e:
+            raise UstError(f"line {number}: not CP932: {e}") from None
 
 
 def _entry(number, line):
