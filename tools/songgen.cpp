@@ -53,8 +53,9 @@ const char kHelp[] =
     "\n"
     "Exit status: 0 the song was written; 1 source.txt was refused (nothing is\n"
     "written, the reason goes to standard error); 2 bad options; 3 an output\n"
-    "file could not be created (\"death\" on standard error; the other files are\n"
-    "still written).\n";
+    "could not be written: a file (\"death\" on standard error; the other files\n"
+    "are still written), standard output, or all of them when the memory for\n"
+    "the song cannot be had or this system cannot convert source.txt to CP932.\n";
 
 struct Options {
     std::uint32_t tick;
@@ -86,6 +87,21 @@ int ParseKey(const char* text) {
     return -1;
 }
 
+// True when all that was printed on standard output got there; else says
+// so on standard error.
+bool FlushStandardOutput() {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+    std::fputs("songgen: standard output could not be written\n", stderr);
+    return false;
+}
+
+// The help text on standard output; the exit status.
+int PrintHelp() {
+    std::fputs(kUsage, stdout);
+    std::printf(kHelp, static_cast<unsigned>(kSourceMinSize), static_cast<unsigned>(kSourceMaxSize));
+    return FlushStandardOutput() ? 0 : kExitNotWritten;
+}
+
 // 0 when the options are good, else the exit status.
 int ParseOptions(int argc, char** argv, Options* options) {
     for (int i = 1; i < argc; ++i) {
@@ -94,10 +110,7 @@ int ParseOptions(int argc, char** argv, Options* options) {
         unsigned long long tick = 0;
         const int key = std::strcmp(arg, "--key") == 0 ? ParseKey(value) : -1;
         if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
-            std::fputs(kUsage, stdout);
-            std::printf(kHelp, static_cast<unsigned>(kSourceMinSize),
-                        static_cast<unsigned>(kSourceMaxSize));
-            std::exit(0);
+            std::exit(PrintHelp());
         } else if (std::strcmp(arg, "--tick") == 0 && ParseNumber(value, 0xFFFFFFFFull, &tick)) {
             options->tick = static_cast<std::uint32_t>(tick);
             options->tickGiven = true;
@@ -122,25 +135,27 @@ void PrintLyrics(const SongReport& report) {
     std::fputc('\n', stdout);
 }
 
-// The score on standard output; false when it could not be made.
+// The score on standard output; false when its text could not be made. A
+// failed write shows in FlushStandardOutput.
 bool PrintScore(const SongScore& score) {
     std::uint32_t size = 0;
     std::uint8_t* text = NewScoreText(score, &size);
     if (text == nullptr) return false;
-    const bool ok = std::fwrite(text, 1, size, stdout) == size;
+    std::fwrite(text, 1, size, stdout);
     std::free(text);
-    return ok;
+    return true;
 }
 
 // The lyrics, or the score in their place, on standard output, and the score
 // file when one is asked for. False when the score was not written.
-bool PrintAndWriteScore(const Options& options, const SongScore& score, const SongReport& report) {
+bool PrintSongAndWriteScore(const Options& options, const SongScore& score,
+                            const SongReport& report) {
     const bool toOutput = options.musicxml != nullptr && std::strcmp(options.musicxml, "-") == 0;
     if (!toOutput) PrintLyrics(report);
     if (options.musicxml == nullptr) return true;
     if (!toOutput) return WriteScoreFile(options.musicxml, score);
     if (PrintScore(score)) return true;
-    std::fputs("songgen: the score could not be written to standard output\n", stderr);
+    std::fputs("songgen: the score could not be made for standard output\n", stderr);
     return false;
 }
 
@@ -166,11 +181,17 @@ int main(int argc, char** argv) {
     SongScore score = {};
     std::vector<LeftOutLine> leftOut;
     const SongReport report = Generate(options, &score, &leftOut);
+    // The "death" box has said it on standard error.
+    if (report.noBuffers) return kExitNotWritten;
     if (report.refusal != kSourceUsable) {
         std::fprintf(stderr, "%s\n", RefusalReason(report).c_str());
-        return kExitRefused;
+        // No source is usable on a system that cannot convert it.
+        return report.refusal == kSourceNoConverter ? kExitNotWritten : kExitRefused;
     }
     ReportLeftOut(leftOut);
-    const bool scoreWritten = PrintAndWriteScore(options, score, report);
-    return report.lyricsWritten && report.songWritten && scoreWritten ? 0 : kExitNotWritten;
+    const bool scoreWritten = PrintSongAndWriteScore(options, score, report);
+    const bool printed = FlushStandardOutput();
+    return report.lyricsWritten && report.songWritten && scoreWritten && printed
+               ? 0
+               : kExitNotWritten;
 }
