@@ -1,5 +1,7 @@
 """songgen as a script would use it: exit codes, messages and files."""
 import os
+import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -129,6 +131,22 @@ class SongGenTest(unittest.TestCase):
         self.assertEqual(r.stderr.decode("utf-8").count("death"), 1)
         self.assertEqual(self.read("random.mid"), fixture("example-c-1000.mid"))
         self.assertTrue(r.stdout.decode("utf-8").startswith("きょうは/"))
+
+    @unittest.skipUnless(shutil.which("strace") and not SONGGEN.endswith(".sh"), "no strace")
+    def test_each_replace_flushes_its_folder(self):
+        self.write("source.txt", EXAMPLE)
+        trace = os.path.join(self.dir, "trace")
+        r = subprocess.run(["strace", "-qq", "-o", trace, "-e", "trace=rename,openat,fsync",
+                            SONGGEN, "--tick", "1000"], cwd=self.dir, capture_output=True)
+        if r.returncode != 0 and not os.path.exists(os.path.join(self.dir, "random.mid")):
+            self.skipTest("strace cannot trace here: " + r.stderr.decode())
+        with open(trace) as f:
+            calls = f.read()
+        # After each rename: the folder opened, then flushed by its descriptor.
+        flushed = re.findall(r'rename\("(\S+)\.new", "\1"\) += 0\n'
+                             r'openat\(AT_FDCWD, "\.", [^)]*O_DIRECTORY[^)]*\) += (\d+)\n'
+                             r'fsync\(\2\) += 0\n', calls)
+        self.assertEqual([name for name, _ in flushed], ["tmp.txt", "random.mid"], calls)
 
     def test_standard_output_that_cannot_be_written(self):
         self.write("source.txt", EXAMPLE)
