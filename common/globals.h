@@ -27,6 +27,7 @@ enum SourceRefusal {
     kSourceNoLineEnd,     // no CR byte
     kSourceNoLineChange,  // no other line with text can ever be drawn
     kSourceBadEncoding,   // starts with a byte order mark, but its bytes do not follow that encoding
+    kSourceNoConverter,   // needs converting, but the system cannot convert text to CP932
 };
 
 // What the last source opened was saved in, as its bytes tell.

@@ -19,6 +19,8 @@ struct SongReport {
     SourceEncoding sourceEncoding;  // what the source was saved in; CP932 until one is read
     bool lyricsWritten;             // "tmp.txt" now holds the lyrics
     bool songWritten;               // "random.mid" now holds the song
+    bool noBuffers;                 // the press could not obtain its buffers: nothing was
+                                    // written, and the "death" box was shown
     char lyrics[kDisplayTextSize];  // the text shown in IDC_RESULT, NUL-terminated; empty
                                     // unless the source was taken
 };
@@ -35,7 +37,8 @@ struct SongObserver {
 
 // Seeds the random generator with the tick count, cuts "source.txt" into
 // syllables and writes "tmp.txt" and "random.mid" in the key of g_keyState.
-// An unusable source is reported in a message box and writes nothing.
+// An unusable source is reported in the source-failure box and writes
+// nothing; so are buffers that cannot be obtained, in the "death" box.
 void GenerateSong();
 
 // GenerateSong with a given tick count in place of the system's, showing

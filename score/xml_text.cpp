@@ -2,9 +2,9 @@
 
 #include "score/text_put.h"
 
-namespace {
+#include "platform/utf8.h"
 
-constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
+namespace {
 
 // The text that stands for byte in character data, or null when it stands
 // for itself.
@@ -20,7 +20,7 @@ const char* EscapeOf(unsigned char byte) {
     case '\t': return "&#9;";
     case '\n': return "&#10;";
     case '\r': return "&#13;";
-    default: return byte < 0x20 ? kReplacement : nullptr;
+    default: return byte < 0x20 ? kReplacementUtf8 : nullptr;
     }
 }
 

@@ -59,8 +59,9 @@ const char kHelp[] =
     "\n"
     "Exit status: 0 the song was written; 1 source.txt was refused (nothing is\n"
     "written, the reason goes to standard error); 2 bad options; 3 an output\n"
-    "file could not be created (\"death\" on standard error; the other files are\n"
-    "still written).\n";
+    "could not be written: a file (\"death\" on standard error; the other files\n"
+    "are still written), standard output, or all of them when the memory for\n"
+    "the song cannot be had or this system cannot convert source.txt to CP932.\n";
 
 struct Options {
     std::uint32_t tick;
@@ -107,6 +108,21 @@ int ParseKey(const char* text) {
     return -1;
 }
 
+// True when all that was printed on standard output got there; else says
+// so on standard error.
+bool FlushStandardOutput() {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+    std::fputs("songgen: standard output could not be written\n", stderr);
+    return false;
+}
+
+// The help text on standard output; the exit status.
+int PrintHelp() {
+    std::fputs(kUsage, stdout);
+    std::printf(kHelp, static_cast<unsigned>(kSourceMinSize), static_cast<unsigned>(kSourceMaxSize));
+    return FlushStandardOutput() ? 0 : kExitNotWritten;
+}
+
 // 0 when the options are good, else the exit status.
 int ParseOptions(int argc, char** argv, Options* options) {
     for (int i = 1; i < argc; ++i) {
@@ -115,10 +131,7 @@ int ParseOptions(int argc, char** argv, Options* options) {
         unsigned long long tick = 0;
         const int key = std::strcmp(arg, "--key") == 0 ? ParseKey(value) : -1;
         if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
-            std::fputs(kUsage, stdout);
-            std::printf(kHelp, static_cast<unsigned>(kSourceMinSize),
-                        static_cast<unsigned>(kSourceMaxSize));
-            std::exit(0);
+            std::exit(PrintHelp());
         } else if (std::strcmp(arg, "--tick") == 0 && ParseNumber(value, 0xFFFFFFFFull, &tick)) {
             options->tick = static_cast<std::uint32_t>(tick);
             options->tickGiven = true;
@@ -151,16 +164,20 @@ void PrintLyrics(const SongReport& report) {
 }
 
 // text to target, a file or "-" for standard output; nothing when target is
-// null. False when it was not written.
+// null. False when it was not written; a failed write to standard output
+// shows in FlushStandardOutput.
 bool PutSongText(const SongText& text, const char* target, const SongScore& score) {
     if (target == nullptr) return true;
     if (!ToOutput(target)) return text.write(target, score);
     std::uint32_t size = 0;
     std::uint8_t* bytes = text.make(score, &size);
-    const bool ok = bytes != nullptr && std::fwrite(bytes, 1, size, stdout) == size;
+    if (bytes == nullptr) {
+        std::fprintf(stderr, "songgen: the %s could not be made for standard output\n", text.what);
+        return false;
+    }
+    std::fwrite(bytes, 1, size, stdout);
     std::free(bytes);
-    if (!ok) std::fprintf(stderr, "songgen: the %s could not be written to standard output\n", text.what);
-    return ok;
+    return true;
 }
 
 // The lyrics, or in their place the text that goes to standard output, and
@@ -194,11 +211,17 @@ int main(int argc, char** argv) {
     SongScore score = {};
     std::vector<LeftOutLine> leftOut;
     const SongReport report = Generate(options, &score, &leftOut);
+    // The "death" box has said it on standard error.
+    if (report.noBuffers) return kExitNotWritten;
     if (report.refusal != kSourceUsable) {
         std::fprintf(stderr, "%s\n", RefusalReason(report).c_str());
-        return kExitRefused;
+        // No source is usable on a system that cannot convert it.
+        return report.refusal == kSourceNoConverter ? kExitNotWritten : kExitRefused;
     }
     ReportLeftOut(leftOut);
     const bool textsWritten = PrintLyricsAndTexts(options, score, report);
-    return report.lyricsWritten && report.songWritten && textsWritten ? 0 : kExitNotWritten;
+    const bool printed = FlushStandardOutput();
+    return report.lyricsWritten && report.songWritten && textsWritten && printed
+               ? 0
+               : kExitNotWritten;
 }

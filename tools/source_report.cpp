@@ -75,6 +75,9 @@ std::string RefusalReason(const SongReport& report) {
         return "source.txt has no other line with text to move on to (it needs two or more lines of kana)";
     case kSourceBadEncoding:
         return BadEncodingReason(report.sourceEncoding);
+    case kSourceNoConverter:
+        return "source.txt needs converting to CP932, but this system cannot convert text to"
+               " CP932 (iconv has no CP932 module)";
     case kSourceUsable:
         break;
     }
