@@ -10,7 +10,8 @@ import unittest
 import source_rows
 
 SONGGEN = os.environ.get("SONGGEN") or sys.argv.pop(1)
-FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures")
+SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+FIXTURES = os.path.join(SOURCE_DIR, "tests", "fixtures")
 EXAMPLE = "さくら\r\nきょうは\r\nはれ\r\n".encode("cp932")
 CAPTION = "source.txt読み込み失敗"
 # What standard error says of each refusal, for a source of size bytes.
@@ -193,6 +194,32 @@ class SongGenTest(unittest.TestCase):
         r = run(self.dir, "--help")
         self.assertEqual(r.returncode, 0)
         self.assertIn("--tick", r.stdout.decode())
+
+    def test_documents_give_the_usage_of_help(self):
+        """The manual page and the Windows readme name the options and exit
+        statuses that --help names."""
+        help_text = run(self.dir, "--help").stdout.decode()
+        usage = help_text.splitlines()[0].removeprefix("usage: ")
+        statuses = re.search(r"Exit status: (.*)", help_text, re.S).group(1)
+        codes = re.findall(r"(?:^|; )(\d) ", statuses.replace("\n", " "))
+        page = read_source("tools/songgen.1.in").replace("\\-", "-")
+        synopsis = re.search(r"\.SH SYNOPSIS\n(.*?)\.SH", page, re.S).group(1)
+        # .RB and .IR join their words: "[ --tick" is "[--tick".
+        self.assertEqual(" ".join(re.sub(r"^\.[A-Z]+ ", "", line).replace(" ", "")
+                                  for line in synopsis.splitlines()), usage)
+        exits = re.search(r"\.SH EXIT STATUS\n(.*?)\.SH", page, re.S).group(1)
+        self.assertEqual(re.findall(r"\.TP\n(\d)\n", exits), codes)
+        readme = read_source("packaging/readme-windows.txt.in")
+        self.assertIn("  " + usage + "\n", readme)
+        self.assertEqual(re.findall(r"^  (\d)  ", readme, re.M), codes)
+        for option in re.findall(r"--\w+", usage):
+            self.assertIn("\n.B" + ("I " if option != "--help" else " ") + option, page)
+            self.assertIn("\n  " + option, readme)
+
+
+def read_source(path):
+    with open(os.path.join(SOURCE_DIR, path), encoding="utf-8-sig") as f:
+        return f.read()
 
 
 if __name__ == "__main__":
