@@ -10,7 +10,7 @@ cmake --build --preset default
 
 # The whole suite again under AddressSanitizer, LeakSanitizer and
 # UndefinedBehaviorSanitizer; songgen under valgrind's memcheck; and a short
-# fuzz run of the source extraction and of a whole generation.
+# fuzz run of each fuzz target (scripts/fuzz.sh names them).
 cmake --preset asan
 cmake --build --preset asan
 ctest --preset asan
