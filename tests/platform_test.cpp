@@ -11,6 +11,7 @@
 #include "platform/text_codec.h"
 #include "platform/winapi.h"
 #include "testkit.h"
+#include "tests/cp932_digests.h"
 
 #ifndef _WIN32
 #include <iconv.h>
@@ -242,6 +243,16 @@ TEST(TextCodecTest, KanaPathGivesIconvBytesForEveryCode) {
     std::string utf8;
     EXPECT_TRUE(Cp932KanaToUtf8(kana.data(), kana.size(), &utf8));
     EXPECT_EQ(utf8, "ぁんァミムヴー");
+}
+
+// Every string of one or two bytes decodes to the text glibc's iconv gives
+// it, as a digest; the browser edition's table is held to the same.
+TEST(TextCodecTest, DecodesEveryShortCodeAsIconvDoes) {
+    for (unsigned block = 0; block < kCp932BlockCount; ++block) {
+        SCOPED_TRACE(block);
+        EXPECT_EQ(Cp932DecodingDigest(block * kCp932DecodingLeadsPerBlock),
+                  kCp932DecodingDigests[block]);
+    }
 }
 #endif
 
