@@ -98,8 +98,8 @@ SongReport Generate(std::uint32_t tick, int key) {
     for (const char* name : kOutputNames) std::remove(name);
     const SongReport report = GenerateReportedSong(tick, key, &score, &leftOut);
     HeadlessForgetMessageBoxes();
-    g_result.leftOut = LeftOutText(leftOut);
     if (report.refusal != kSourceUsable) return report;
+    g_result.leftOut = LeftOutText(leftOut);
     for (int i = 0; i < kOutputScore; ++i) g_result.outputs[i] = ReadWholeFile(kOutputNames[i]);
     KeepScore(score);
     return report;

@@ -38,6 +38,7 @@ function check(name, source, tick, key) {
   if (!got.accepted) {
     assert.equal(expected.status, 1, what);
     assert.equal(`${got.reason}\n`, expected.stderr.split(/(?<=\n)/).at(-1), what);
+    assert.equal(got.leftOut, '', `${what}: songgen lists what is left out of songs only`);
     assert.deepEqual([got.lyrics.length, got.song.length, got.score.length], [0, 0, 0], what);
     return;
   }
@@ -58,6 +59,7 @@ const extraSources = [
   ['the text area: UTF-8 without a mark, with emoji and control characters',
    encoder.encode('さくら🌸\nきょうは\u0007はれ\tです\nℵ')],
   ['UTF-16LE with kanji and a character CP932 lacks', utf16le('春の\r\nうた\u20ac\r\n')],
+  ['too large once converted, with emoji left out', encoder.encode(`🌸${'a'.repeat(5000)}\n`)],
   ['UTF-16 without a byte order mark', Buffer.from('さくら\r\nはれ\r\n', 'utf16le')],
   ['binary', Buffer.from(Array.from({ length: 3000 }, (_, i) => (i * 131 + 7) & 0xFF))],
   ['the bundled example', readFileSync(new URL('../../examples/source.txt', import.meta.url))],
@@ -92,4 +94,5 @@ for (let k = 0; k < 12; k += 1) {
   assert.equal(engine.scaleText(k), `${SCALES[k]} `);
 }
 assert.throws(() => engine.generate(new Uint8Array(10), 0, 12), RangeError);
+assert.throws(() => engine.generate(new Uint8Array(10), 2 ** 32, 0), RangeError);
 console.log(`engine: ${cases} generations equal songgen's, and the 12 keys' labels`);
