@@ -107,11 +107,11 @@ struct Layout {
     std::int32_t measure;     // its number, from 1
 };
 
-void OpenMeasureIfDue(Layout* l) {
-    if (l->pos < l->measureEnd) return;
-    l->total += PutMeasureEnd(At(l->dst, l->total), false);
-    l->measureEnd += kBarTicks;
-    l->total += PutMeasureStart(At(l->dst, l->total), ++l->measure);
+void OpenMeasureIfDue(Layout* layout) {
+    if (layout->pos < layout->measureEnd) return;
+    layout->total += PutMeasureEnd(At(layout->dst, layout->total), false);
+    layout->measureEnd += kBarTicks;
+    layout->total += PutMeasureStart(At(layout->dst, layout->total), ++layout->measure);
 }
 
 // The longest rest that starts at p ticks into a bar, fits in remaining and
@@ -127,13 +127,13 @@ std::uint32_t RestTicks(std::uint32_t p, std::uint32_t remaining) {
 }
 
 // Rests from the current position up to target, split at bar lines.
-void FillRests(Layout* l, std::uint32_t target) {
-    while (l->pos < target) {
-        OpenMeasureIfDue(l);
-        const std::uint32_t end = target < l->measureEnd ? target : l->measureEnd;
-        const std::uint32_t ticks = RestTicks(l->pos % kBarTicks, end - l->pos);
-        l->total += PutRestElement(At(l->dst, l->total), ticks);
-        l->pos += ticks;
+void FillRests(Layout* layout, std::uint32_t target) {
+    while (layout->pos < target) {
+        OpenMeasureIfDue(layout);
+        const std::uint32_t end = target < layout->measureEnd ? target : layout->measureEnd;
+        const std::uint32_t ticks = RestTicks(layout->pos % kBarTicks, end - layout->pos);
+        layout->total += PutRestElement(At(layout->dst, layout->total), ticks);
+        layout->pos += ticks;
     }
 }
 
@@ -215,18 +215,18 @@ std::uint32_t EncodeScore(std::uint8_t* dst, const SongScore& score) {
     const std::uint32_t tempo = score.tempo != 0 ? score.tempo : kDefaultTempo;
     const auto quartersPerMinute =
         static_cast<std::int32_t>((kMicrosecondsPerMinute + tempo / 2) / tempo);
-    Layout l = {dst, 0, 0, kBarTicks, 1};
-    l.total += PutScoreStart(dst);
-    l.total += PutMeasureStart(At(dst, l.total), l.measure);
-    l.total += PutAttributes(At(dst, l.total), score.keyIndex, quartersPerMinute);
+    Layout layout = {dst, 0, 0, kBarTicks, 1};
+    layout.total += PutScoreStart(dst);
+    layout.total += PutMeasureStart(At(dst, layout.total), layout.measure);
+    layout.total += PutAttributes(At(dst, layout.total), score.keyIndex, quartersPerMinute);
     for (std::uint32_t i = 0; i < score.noteCount && i < kSongSyllables; ++i) {
         const ScoreNote& note = score.notes[i];
-        FillRests(&l, note.onset);
-        OpenMeasureIfDue(&l);
-        l.total += PutNoteElement(At(dst, l.total), note, score.keyIndex);
-        l.pos += note.ticks;
+        FillRests(&layout, note.onset);
+        OpenMeasureIfDue(&layout);
+        layout.total += PutNoteElement(At(dst, layout.total), note, score.keyIndex);
+        layout.pos += note.ticks;
     }
-    FillRests(&l, l.measureEnd);
-    l.total += PutMeasureEnd(At(dst, l.total), true);
-    return l.total + PutScoreEnd(At(dst, l.total));
+    FillRests(&layout, layout.measureEnd);
+    layout.total += PutMeasureEnd(At(dst, layout.total), true);
+    return layout.total + PutScoreEnd(At(dst, layout.total));
 }

@@ -20,7 +20,7 @@ timeout 300 node tests/web/engine_test.mjs build-web/site build/tools/songgen bu
 
 # The whole suite again under AddressSanitizer, LeakSanitizer and
 # UndefinedBehaviorSanitizer; songgen under valgrind's memcheck; and a short
-# fuzz run of the source extraction and of a whole generation.
+# fuzz run of each fuzz target (scripts/fuzz.sh names them).
 cmake --preset asan
 cmake --build --preset asan
 ctest --preset asan

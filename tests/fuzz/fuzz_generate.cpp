@@ -22,6 +22,7 @@
 #include "shell/output_file.h"
 #include "shell/resource.h"
 #include "smf/smf_writer.h"
+#include "tests/songcheck/song_file_fault.h"
 
 namespace {
 
@@ -43,21 +44,6 @@ std::string ResultText() {
     static char text[8192];
     const int n = GetWindowTextA(GetDlgItem(g_dialog, IDC_RESULT), text, sizeof text);
     return std::string(text, static_cast<std::size_t>(n));
-}
-
-std::uint32_t BigEndian32(const std::string& bytes, std::size_t at) {
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
-    return value;
-}
-
-// A song file as the writer lays it out: header, tempo, events, end of
-// track, and a length field that covers exactly the track.
-void CheckSongFile(const std::string& song) {
-    FUZZ_CHECK(song.size() >= kHeaderBlockSize + kEndOfTrackSize);
-    FUZZ_CHECK(song.compare(0, 4, "MThd") == 0 && song.compare(kHeaderChunkSize, 4, "MTrk") == 0);
-    FUZZ_CHECK(BigEndian32(song, kTrackLengthOffset) == song.size() - kTrackStartOffset);
-    FUZZ_CHECK(song.compare(song.size() - 3, 3, "\xFF\x2F\x00", 3) == 0);
 }
 
 // The score of every accepted song is whole, and whatever bytes its syllables
@@ -124,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     FUZZ_CHECK(HeadlessMessageBoxCount(nullptr) == 0);
-    CheckSongFile(Slurp("random.mid"));
+    FUZZ_CHECK(SongFileFault(Slurp("random.mid")).empty());
     CheckScore(score);
     const std::string lyrics = Slurp("tmp.txt");
     FUZZ_CHECK(lyrics.size() >= 256u * 2u + 18u);
