@@ -31,6 +31,10 @@ def fixture(name):
         return f.read()
 
 
+# songgen.exe under Wine, through a script that keeps its output and then
+# prints it (tests/wine/wine-run.sh): its own writes never meet this
+# process's descriptors, nor its calls strace.
+UNDER_WINE = SONGGEN.endswith("-wine.sh")
 # A library that makes songgen's allocations or iconv fail (tests/fault/preload_faults.cpp);
 # unset where it cannot be loaded (Windows, sanitizers).
 PRELOAD_FAULTS = os.environ.get("RS_PRELOAD_FAULTS")
@@ -133,7 +137,7 @@ class SongGenTest(unittest.TestCase):
         self.assertEqual(self.read("random.mid"), fixture("example-c-1000.mid"))
         self.assertTrue(r.stdout.decode("utf-8").startswith("きょうは/"))
 
-    @unittest.skipUnless(shutil.which("strace") and not SONGGEN.endswith(".sh"), "no strace")
+    @unittest.skipUnless(shutil.which("strace") and not UNDER_WINE, "no strace")
     def test_each_replace_flushes_its_folder(self):
         self.write("source.txt", EXAMPLE)
         trace = os.path.join(self.dir, "trace")
@@ -149,6 +153,7 @@ class SongGenTest(unittest.TestCase):
                              r'fsync\(\2\) += 0\n', calls)
         self.assertEqual([name for name, _ in flushed], ["tmp.txt", "random.mid"], calls)
 
+    @unittest.skipIf(UNDER_WINE, "the script that runs songgen.exe prints its output")
     def test_standard_output_that_cannot_be_written(self):
         self.write("source.txt", EXAMPLE)
         for args in (["--tick", "1000"], ["--tick", "1000", "--musicxml", "-"],

@@ -97,13 +97,15 @@ int ParseKey(const char* text) {
     unsigned long long index = 0;
     if (ParseNumber(text, kKeyCount - 1, &index)) return static_cast<int>(index);
     if (text == nullptr) return -1;
-    // Besides an index: an ASCII name, or the name as the dialog shows it.
-    const std::string cp932 = Utf8ToCp932(text);
     for (unsigned k = 0; k < kKeyCount; ++k) {
         for (const char* name : kKeys[k].asciiNames) {
             if (name != nullptr && std::strcmp(text, name) == 0) return static_cast<int>(k);
         }
-        if (!cp932.empty() && cp932 == kKeys[k].name) return static_cast<int>(k);
+    }
+    // The names the dialog shows need the converter, which ASCII names spare.
+    const std::string cp932 = Utf8ToCp932(text);
+    for (unsigned k = 0; k < kKeyCount && !cp932.empty(); ++k) {
+        if (cp932 == kKeys[k].name) return static_cast<int>(k);
     }
     return -1;
 }
