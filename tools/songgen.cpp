@@ -191,18 +191,6 @@ bool PrintLyricsAndTexts(const Options& options, const SongScore& score, const S
     return scoreWritten && ustWritten;
 }
 
-// One generation as the options ask for it: the song's score is captured
-// when a text of it is wanted, and what the source's conversion leaves out is noted.
-SongReport Generate(const Options& options, SongScore* score, std::vector<LeftOutLine>* leftOut) {
-    g_keyState.keyIndex = static_cast<std::int8_t>(options.key);
-    BuildScale(g_keyState.keyIndex);
-    SongObserver observer = {};
-    if (options.musicxml != nullptr || options.ust != nullptr) observer = {CaptureSongScore, score};
-    const LeftOutSink sink = {CollectLeftOut, leftOut};
-    return GenerateSongFromTick(options.tickGiven ? options.tick : GetTickCount(), observer,
-                                &sink);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -212,7 +200,11 @@ int main(int argc, char** argv) {
     if (const int status = ParseOptions(argc, argv, &options)) return status;
     SongScore score = {};
     std::vector<LeftOutLine> leftOut;
-    const SongReport report = Generate(options, &score, &leftOut);
+    // The song's score is captured when a text of it is wanted.
+    const bool textWanted = options.musicxml != nullptr || options.ust != nullptr;
+    const SongReport report =
+        GenerateReportedSong(options.tickGiven ? options.tick : GetTickCount(), options.key,
+                             textWanted ? &score : nullptr, &leftOut);
     // The "death" box has said it on standard error.
     if (report.noBuffers) return kExitNotWritten;
     if (report.refusal != kSourceUsable) {

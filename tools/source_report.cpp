@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "common/source_limits.h"
+#include "lyrics/source_conversion.h"
+#include "music/key_scale.h"
 #include "platform/utf8.h"
 #include "platform/winapi.h"
 
@@ -91,10 +93,25 @@ void CollectLeftOut(void* context, std::uint32_t line, std::uint32_t character) 
     lines->back().characters += Describe(character);
 }
 
-void ReportLeftOut(const std::vector<LeftOutLine>& lines) {
+std::string LeftOutText(const std::vector<LeftOutLine>& lines) {
+    std::string text;
     for (const LeftOutLine& l : lines) {
-        std::fprintf(stderr, "source.txt line %u: left out: %s\n",
-                     static_cast<unsigned>(l.line), l.characters.c_str());
+        text += "source.txt line " + std::to_string(l.line) + ": left out: " + l.characters + "\n";
     }
+    return text;
+}
+
+void ReportLeftOut(const std::vector<LeftOutLine>& lines) {
+    std::fputs(LeftOutText(lines).c_str(), stderr);
+}
+
+SongReport GenerateReportedSong(std::uint32_t tick, int key, SongScore* score,
+                                std::vector<LeftOutLine>* leftOut) {
+    g_keyState.keyIndex = static_cast<std::int8_t>(key);
+    BuildScale(g_keyState.keyIndex);
+    SongObserver observer = {};
+    if (score != nullptr) observer = {CaptureSongScore, score};
+    const LeftOutSink sink = {CollectLeftOut, leftOut};
+    return GenerateSongFromTick(tick, observer, &sink);
 }
 
