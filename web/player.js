@@ -1,0 +1,138 @@
+// Plays a song's Standard MIDI File through a small Web Audio synthesizer.
+// Everything it plays is read back from the file's bytes: notes, tempo and
+// the lyric events that give each note its syllable.
+import { Midi } from '@tonejs/midi';
+import * as Tone from 'tone';
+
+const lyricDecoder = new TextDecoder('shift_jis');
+
+// The MIDI reader hands text events over as one character per byte; the
+// lyrics in the file are CP932.
+function decodeLyric(text) {
+  return lyricDecoder.decode(Uint8Array.from(text, (c) => c.charCodeAt(0) & 0xff));
+}
+
+export function readSong(bytes) {
+  const midi = new Midi(bytes);
+  const notes = midi.tracks
+    .flatMap((track) => track.notes)
+    .sort((a, b) => a.ticks - b.ticks)
+    .map((n) => ({ ticks: n.ticks, durationTicks: n.durationTicks, midi: n.midi, velocity: n.velocity }));
+  const lyricAt = new Map();
+  for (const m of midi.header.meta) {
+    if (m.type === 'lyrics' && !lyricAt.has(m.ticks)) lyricAt.set(m.ticks, decodeLyric(m.text));
+  }
+  const tempo = midi.header.tempos[0];
+  const last = notes[notes.length - 1];
+  return {
+    ppq: midi.header.ppq,
+    bpm: tempo ? tempo.bpm : 120,
+    notes,
+    syllables: notes.map((n) => lyricAt.get(n.ticks) ?? ''),
+    endTicks: last ? last.ticks + last.durationTicks : 0,
+  };
+}
+
+function makeVoice() {
+  const voice = new Tone.Synth({
+    oscillator: { type: 'triangle' },
+    envelope: { attack: 0.01, decay: 0.12, sustain: 0.55, release: 0.12 },
+    volume: -8,
+  });
+  return voice.toDestination();
+}
+
+// Sets the transport to the file's own resolution and tempo (times speed) and
+// puts every note on it. onNote(index, audioTime) runs ahead of each onset,
+// on the audio clock, as the note is handed to the voice.
+function schedule(transport, song, voice, speed, onNote) {
+  transport.cancel(0);
+  transport.PPQ = song.ppq;
+  transport.bpm.value = song.bpm * speed;
+  const secondsPerTick = 60 / (song.bpm * speed * song.ppq);
+  song.notes.forEach((note, index) => {
+    transport.schedule((time) => {
+      voice.triggerAttackRelease(
+        Tone.Frequency(note.midi, 'midi').toFrequency(),
+        note.durationTicks * secondsPerTick,
+        time,
+        note.velocity,
+      );
+      onNote(index, time);
+    }, `${note.ticks}i`);
+  });
+}
+
+// Renders the whole song without a speaker, on the library's offline clock.
+// Returns the samples and each note's onset as the transport handed it over.
+export async function renderOffline(bytes, sampleRate = 22050) {
+  const song = readSong(bytes);
+  const onsets = [];
+  const seconds = (song.endTicks * 60) / (song.bpm * song.ppq) + 0.5;
+  const buffer = await Tone.Offline(({ transport }) => {
+    const voice = makeVoice();
+    schedule(transport, song, voice, 1, (index, time) => onsets.push({ index, time, midi: song.notes[index].midi }));
+    transport.start(0);
+  }, seconds, 1, sampleRate);
+  return { song, onsets, samples: buffer.getChannelData(0), sampleRate };
+}
+
+export class Player {
+  // onNote(index) runs on the display's clock at each onset, with -1 once the
+  // song stops; onState(playing) when it starts and ends.
+  constructor({ onNote = () => {}, onState = () => {} } = {}) {
+    this.onNote = onNote;
+    this.onState = onState;
+    this.song = null;
+    this.voice = null;
+    this.playing = false;
+    this.speed = 1;
+  }
+
+  load(bytes) {
+    this.stop();
+    this.song = readSong(bytes);
+    return this.song;
+  }
+
+  // Must be called from the user's press: the audio context may start only then.
+  play() {
+    if (!this.song || this.playing) return;
+    const started = Tone.start();
+    const context = Tone.getContext();
+    context.lookAhead = 0.03;
+    const transport = Tone.getTransport();
+    const draw = Tone.getDraw();
+    this.voice = makeVoice();
+    this.firstOnset = null;
+    schedule(transport, this.song, this.voice, this.speed, (index, time) => {
+      if (index === 0) this.firstOnset = time;
+      draw.schedule(() => this.onNote(index), time);
+    });
+    transport.schedule((time) => draw.schedule(() => this.stop(), time), `${this.song.endTicks}i`);
+    this.playing = true;
+    this.onState(true);
+    started.then(() => {
+      if (this.playing) transport.start('+0.02', 0);
+    });
+  }
+
+  stop() {
+    if (!this.playing) return;
+    this.playing = false;
+    const transport = Tone.getTransport();
+    transport.stop();
+    transport.cancel(0);
+    Tone.getDraw().cancel(0);
+    this.voice.dispose();
+    this.voice = null;
+    this.onNote(-1);
+    this.onState(false);
+  }
+
+  // The transport's position in ticks at the audio clock's present moment.
+  ticksNow() {
+    const transport = Tone.getTransport();
+    return transport.getTicksAtTime(Tone.getContext().currentTime);
+  }
+}
