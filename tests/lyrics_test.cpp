@@ -16,6 +16,7 @@
 #include "shell/resource.h"
 #include "source_rows.h"
 #include "testkit.h"
+#include "tests/cp932_digests.h"
 
 namespace {
 
@@ -344,47 +345,13 @@ TEST_F(SourceConversionTest, SourcesSavedElsewhereGiveTheSongOfTheirCp932Text) {
     }
 }
 
-namespace {
-
-// FNV-1a, 32 bits.
-std::uint32_t Digest(std::uint32_t hash, const std::uint8_t* bytes, std::size_t size) {
-    for (std::size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 16777619u;
-    return hash;
-}
-
-void DigestLeftOut(void* context, std::uint32_t, std::uint32_t character) {
-    std::uint8_t bytes[4];
-    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(character >> (8 * i));
-    auto* hash = static_cast<std::uint32_t*>(context);
-    *hash = Digest(*hash, bytes, sizeof bytes);
-}
-
-}  // namespace
-
 // The CP932 forms of the whole Basic Multilingual Plane, as a digest of each
-// block of 4096 code points: the forms written in order and the characters
-// left out. Linux (iconv) and Windows (its code page tables) must give the
-// same digests; a block that differs tells where the converters disagree.
-// They were worked out apart from this code, from Python's cp932 codec with
-// the fixed forms, each NEC-selected code (ED, EE) moved to its IBM twin
-// (FA to FC), and single-byte forms left out.
+// block of 4096 code points. Linux (iconv) and Windows (its code page tables)
+// must give the same digests; a block that differs tells where the
+// converters disagree.
 TEST(Cp932FormsTest, BothBuildsGiveTheSameFormsForEveryCharacter) {
-    const std::uint32_t expected[16] = {
-        0x68DD6C99u, 0xF6C727C5u, 0xF45C9EC9u, 0x5690BD31u, 0x1C3EF4E6u, 0xFA0330A7u,
-        0x222CD3EBu, 0x9147AC34u, 0xF1FE92BAu, 0x41EF040Bu, 0x402AF9C5u, 0x8351C7C5u,
-        0x68B78BC5u, 0x2606D9C5u, 0x8FFE7BA9u, 0x9A1C90FFu,
-    };
-    for (std::uint32_t block = 0; block < 16; ++block) {
+    for (std::uint32_t block = 0; block < kCp932BlockCount; ++block) {
         SCOPED_TRACE(block);
-        std::vector<std::uint32_t> chars;
-        for (std::uint32_t c = block << 12; c < (block + 1) << 12; ++c) {
-            if (c != 0x0D && c != 0x0A && (c < 0xD800 || c > 0xDFFF)) chars.push_back(c);
-        }
-        std::uint32_t leftOut = 2166136261u;
-        const LeftOutSink sink = {DigestLeftOut, &leftOut};
-        std::vector<std::uint8_t> out(2 * chars.size());
-        const std::size_t n = PutCp932Text(chars.data(), chars.size(), out.data(), out.size(), &sink);
-        ASSERT_LE(n, out.size());
-        EXPECT_EQ(Digest(leftOut, out.data(), n), expected[block]);
+        EXPECT_EQ(Cp932FormsDigest(block), kCp932FormsDigests[block]);
     }
 }

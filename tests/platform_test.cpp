@@ -11,6 +11,7 @@
 #include "platform/text_codec.h"
 #include "platform/winapi.h"
 #include "testkit.h"
+#include "tests/cp932_digests.h"
 
 #ifndef _WIN32
 #include <iconv.h>
@@ -243,7 +244,18 @@ TEST(TextCodecTest, KanaPathGivesIconvBytesForEveryCode) {
     EXPECT_TRUE(Cp932KanaToUtf8(kana.data(), kana.size(), &utf8));
     EXPECT_EQ(utf8, "ぁんァミムヴー");
 }
+
 #endif
+
+// Every string of one or two bytes decodes to the same text in every build:
+// over iconv, over Windows' tables and over the browser edition's table.
+TEST(TextCodecTest, EveryBuildDecodesEveryShortCodeAlike) {
+    for (unsigned block = 0; block < kCp932BlockCount; ++block) {
+        SCOPED_TRACE(block);
+        EXPECT_EQ(Cp932DecodingDigest(block * kCp932DecodingLeadsPerBlock),
+                  kCp932DecodingDigests[block]);
+    }
+}
 
 TEST(TextCodecTest, Utf8ToCp932) {
     EXPECT_EQ(Utf8ToCp932("Ｆ♯ さくら"), "\x82\x65\x81\xF2 \x82\xB3\x82\xAD\x82\xE7");

@@ -155,21 +155,6 @@ bool PrintAndWriteScore(const Options& options, const SongScore& score, const So
     return false;
 }
 
-// One generation as the options ask for it: the song's score is captured
-// when one is wanted, and what the source's conversion leaves out is noted.
-SongReport Generate(const Options& options, SongScore* score, std::vector<LeftOutLine>* leftOut) {
-    g_keyState.keyIndex = static_cast<std::int8_t>(options.key);
-    BuildScale(g_keyState.keyIndex);
-    if (options.musicxml != nullptr) g_songObserver = {CaptureSongScore, score};
-    const LeftOutSink sink = {CollectLeftOut, leftOut};
-    g_leftOutSink = &sink;
-    const SongReport report =
-        GenerateSongFromTick(options.tickGiven ? options.tick : GetTickCount());
-    g_leftOutSink = nullptr;
-    g_songObserver = {};
-    return report;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -179,7 +164,9 @@ int main(int argc, char** argv) {
     if (const int status = ParseOptions(argc, argv, &options)) return status;
     SongScore score = {};
     std::vector<LeftOutLine> leftOut;
-    const SongReport report = Generate(options, &score, &leftOut);
+    const SongReport report =
+        GenerateReportedSong(options.tickGiven ? options.tick : GetTickCount(), options.key,
+                             options.musicxml != nullptr ? &score : nullptr, &leftOut);
     if (report.refusal != kSourceUsable) {
         std::fprintf(stderr, "%s\n", RefusalReason(report).c_str());
         return kExitRefused;

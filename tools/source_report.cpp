@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "common/source_limits.h"
+#include "lyrics/source_conversion.h"
+#include "music/key_scale.h"
 #include "platform/utf8.h"
 #include "platform/winapi.h"
 
@@ -88,10 +90,28 @@ void CollectLeftOut(void* context, std::uint32_t line, std::uint32_t character) 
     lines->back().characters += Describe(character);
 }
 
-void ReportLeftOut(const std::vector<LeftOutLine>& lines) {
+std::string LeftOutText(const std::vector<LeftOutLine>& lines) {
+    std::string text;
     for (const LeftOutLine& l : lines) {
-        std::fprintf(stderr, "source.txt line %u: left out: %s\n",
-                     static_cast<unsigned>(l.line), l.characters.c_str());
+        text += "source.txt line " + std::to_string(l.line) + ": left out: " + l.characters + "\n";
     }
+    return text;
+}
+
+void ReportLeftOut(const std::vector<LeftOutLine>& lines) {
+    std::fputs(LeftOutText(lines).c_str(), stderr);
+}
+
+SongReport GenerateReportedSong(std::uint32_t tick, int key, SongScore* score,
+                                std::vector<LeftOutLine>* leftOut) {
+    g_keyState.keyIndex = static_cast<std::int8_t>(key);
+    BuildScale(g_keyState.keyIndex);
+    if (score != nullptr) g_songObserver = {CaptureSongScore, score};
+    const LeftOutSink sink = {CollectLeftOut, leftOut};
+    g_leftOutSink = &sink;
+    const SongReport report = GenerateSongFromTick(tick);
+    g_leftOutSink = nullptr;
+    g_songObserver = {};
+    return report;
 }
 

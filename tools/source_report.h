@@ -1,5 +1,6 @@
-// What songgen says of a source: why it was refused, and which characters
-// its conversion left out.
+// What songgen, and the browser edition, say of a source: why it was
+// refused, and which characters its conversion left out; and the one
+// generation both make, with what it tells them.
 #ifndef RANDOMSONG_TOOLS_SOURCE_REPORT_H
 #define RANDOMSONG_TOOLS_SOURCE_REPORT_H
 
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "music/generate.h"
+#include "score/track_reader.h"
 
 // The characters a source's conversion left out, line by line.
 struct LeftOutLine {
@@ -22,8 +24,18 @@ std::string RefusalReason(const SongReport& report);
 // std::vector<LeftOutLine>.
 void CollectLeftOut(void* context, std::uint32_t line, std::uint32_t character);
 
-// Names on standard error, line by line, the characters that the conversion
-// of "source.txt" left out of the song.
+// The lines that name, line by line, the characters that the conversion of
+// "source.txt" left out of the song, each ended by LF; empty for none.
+std::string LeftOutText(const std::vector<LeftOutLine>& lines);
+
+// Writes LeftOutText on standard error.
 void ReportLeftOut(const std::vector<LeftOutLine>& lines);
+
+// One generation from tick in key (0 to 11), from "source.txt" to "tmp.txt"
+// and "random.mid" in the current directory: the song's score goes to score
+// unless it is null, and what the source's conversion leaves out to
+// leftOut.
+SongReport GenerateReportedSong(std::uint32_t tick, int key, SongScore* score,
+                                std::vector<LeftOutLine>* leftOut);
 
 #endif  // RANDOMSONG_TOOLS_SOURCE_REPORT_H

@@ -1,0 +1,79 @@
+// The bridge to the engine: the same C++ as the desktop programs, compiled
+// to engine.wasm. Every text and byte it hands out comes from the engine.
+import createEngineModule from './engine-glue.js';
+
+const OUTPUT_LYRICS = 0;
+const OUTPUT_SONG = 1;
+const OUTPUT_SCORE = 2;
+
+// The most of a source's bytes the engine needs: one more than the largest
+// source it takes, so that anything larger is refused by its size alone.
+export const SOURCE_BYTES_NEEDED = 10001;
+
+const decoder = new TextDecoder();
+
+// Loads the engine; options go to the module factory as they are (node
+// passes wasmBinary, say). The wasm is fetched beside this module.
+export async function loadEngine(options = {}) {
+  const module = await createEngineModule({
+    locateFile: (path) => new URL(path.endsWith('.wasm') ? 'engine.wasm' : path,
+                                  import.meta.url).href,
+    // The engine's message boxes go to standard error: what they say reaches
+    // the page through the result instead.
+    print: () => {},
+    printErr: () => {},
+    ...options,
+  });
+  return makeEngine(module);
+}
+
+function makeEngine(m) {
+  const text = (pointer) => {
+    let end = pointer;
+    while (m.HEAPU8[end] !== 0) end += 1;
+    return decoder.decode(m.HEAPU8.subarray(pointer, end));
+  };
+  const output = (which) => {
+    const size = m._rs_output_size(which);
+    return m.HEAPU8.slice(m._rs_output_data(which), m._rs_output_data(which) + size);
+  };
+  const checkKey = (key) => {
+    if (!Number.isInteger(key) || key < 0 || key >= m._rs_key_count()) {
+      throw new RangeError(`no key ${key}`);
+    }
+  };
+  const checkTick = (tick) => {
+    if (!Number.isInteger(tick) || tick < 0 || tick > 0xFFFFFFFF) {
+      throw new RangeError(`no tick count ${tick}: 0 to 4294967295`);
+    }
+  };
+  return {
+    keyCount: m._rs_key_count(),
+    keyName(key) {
+      checkKey(key);
+      return text(m._rs_key_name(key));
+    },
+    scaleText(key) {
+      checkKey(key);
+      return text(m._rs_scale_text(key));
+    },
+    generate(bytes, tick, key, savedSize = bytes.length) {
+      checkKey(key);
+      checkTick(tick);
+      const handed = bytes.subarray(0, Math.min(bytes.length, SOURCE_BYTES_NEEDED));
+      const buffer = m._rs_source_buffer(handed.length);
+      m.HEAPU8.set(handed, buffer);
+      const accepted = m._rs_generate(tick, key, savedSize) === 1;
+      return {
+        accepted,
+        reason: text(m._rs_reason()),
+        leftOut: text(m._rs_left_out()),
+        resultText: text(m._rs_result_text()),
+        lyrics: output(OUTPUT_LYRICS),
+        song: output(OUTPUT_SONG),
+        score: output(OUTPUT_SCORE),
+        ust: null,
+      };
+    },
+  };
+}
