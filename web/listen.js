@@ -49,7 +49,10 @@ export function markSyllables(element, syllables) {
   element.replaceChildren(fragment);
 }
 
-export function attachListening({ play, score, result }) {
+// play, print: the Play and Print buttons; score: the score's element;
+// result: the element showing the lyric text. Each song the page makes
+// (its 'randomsong:song' event) is shown.
+export function attachListening({ play, print, score, result }) {
   let player = null;
   let view = null;
   let song = null;
@@ -60,6 +63,10 @@ export function attachListening({ play, score, result }) {
   play.disabled = true;
   score.setAttribute('aria-busy', 'true');
   score.textContent = '楽譜を' + LOADING;
+  if (print) {
+    print.disabled = true;
+    print.addEventListener('click', () => window.print());
+  }
 
   const follow = (index) => {
     view?.highlight(index);
@@ -86,7 +93,9 @@ export function attachListening({ play, score, result }) {
     if (view && song.score) {
       const bytes = song.score;
       song.score = null;
-      return view.draw(bytes);
+      return view.draw(bytes).then(() => {
+        if (print) print.disabled = false;
+      });
     }
     return Promise.resolve();
   };
@@ -104,7 +113,7 @@ export function attachListening({ play, score, result }) {
     player.play();
   });
 
-  return {
+  const listening = {
     // Hands over a song just made: { song: random.mid bytes, score: MusicXML bytes }.
     show({ song: midi, score: xml }) {
       player?.stop();
@@ -130,9 +139,14 @@ export function attachListening({ play, score, result }) {
           view = new ScoreView(score);
           if (song?.score) return showSong();
           score.textContent = '';
+          score.removeAttribute('aria-busy');
         }),
       ];
-      return Promise.all(loaded);
+      return Promise.all(loaded).catch((error) => {
+        play.textContent = '再生できません';
+        score.removeAttribute('aria-busy');
+        score.textContent = `楽譜を表示できません（${error?.message ?? error}）`;
+      });
     },
 
     get player() {
@@ -142,4 +156,6 @@ export function attachListening({ play, score, result }) {
       return view;
     },
   };
+  document.addEventListener('randomsong:song', (event) => listening.show(event.detail));
+  return listening;
 }

@@ -3,6 +3,7 @@
 import { loadEngine } from './engine.js';
 import { restore, sourceBytes, sourceFile, textOf, useFile, useText } from './source.js';
 import { startOfflineSupport } from './sw-bridge.js';
+import { attachListening } from './listen.js';
 
 const SEED_LIMIT = 2 ** 32;
 // The dialog's caption for a source it cannot use.
@@ -172,7 +173,10 @@ async function start() {
   showKey();
   listenToControls();
   for (const button of [g_ui.keyDown, g_ui.keyUp, g_ui.generate]) button.disabled = false;
+  const listening = attachListening({ play: $('play'), print: $('print-score'), score: $('score'), result: g_ui.result });
   document.documentElement.dataset.ready = 'true';
+  // The player and the engraver are large: they load once the page can be used.
+  listening.load();
 }
 
 start().catch((error) => {

@@ -7,6 +7,8 @@ import { VerovioToolkit } from 'verovio/esm';
 // width in CSS pixels times 100 / ZOOM.
 const ZOOM = 40;
 let toolkitReady = null;
+// The music font's metronome notes (half, quarter, eighth, stem up).
+const TEXT_NOTES = { '\uECA3': '\u{1D15E}', '\uECA5': '\u2669', '\uECA7': '\u266A' };
 
 function toolkit() {
   toolkitReady ??= createVerovioModule().then((module) => new VerovioToolkit(module));
@@ -53,11 +55,26 @@ export class ScoreView {
       pageMarginRight: 20,
       svgViewBox: true,
       svgRemoveXlink: true,
+      // Kana are wider than the text font's measures that place the
+      // syllables: smaller lyrics and wider spacing keep them apart.
+      lyricSize: 3.6,
+      spacingLinear: 0.32,
     });
     this.tk.redoLayout();
     const pages = [];
     for (let page = 1; page <= this.tk.getPageCount(); page++) pages.push(this.tk.renderToSVG(page));
-    this.element.innerHTML = pages.join('');
+    // The style sheet that each page carries is inline, which the page's
+    // Content-Security-Policy refuses: its rules are in styles.css.
+    this.element.innerHTML = pages.join('').replace(/<style[^>]*>[^<]*<\/style>/g, '');
+    // Notes within text (the tempo mark's) are in the music font's private
+    // code points, which only a web font the policy refuses would show: the
+    // same notes from Unicode's musical symbols take their place.
+    for (const glyph of this.element.querySelectorAll('tspan[font-family="Leipzig"]')) {
+      const text = glyph.textContent.replace(/[\uECA3\uECA5\uECA7]/g, (c) => TEXT_NOTES[c]);
+      if (text === glyph.textContent) continue;
+      glyph.textContent = text;
+      glyph.removeAttribute('font-family');
+    }
     this.element.removeAttribute('aria-busy');
     this.notes = Array.from(this.element.querySelectorAll('g.note'));
     const current = this.current;

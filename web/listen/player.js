@@ -2,7 +2,16 @@
 // Everything it plays is read back from the file's bytes: notes, tempo and
 // the lyric events that give each note its syllable.
 import { Midi } from '@tonejs/midi';
-import * as Tone from 'tone';
+// The library's modules one by one: its index makes an audio context (and
+// a clock in a worker) as soon as it is imported.
+import { Context } from 'tone/build/esm/core/context/Context.js';
+import { Offline } from 'tone/build/esm/core/context/Offline.js';
+import { getContext, setContext, start } from 'tone/build/esm/core/Global.js';
+import { Synth } from 'tone/build/esm/instrument/Synth.js';
+// Each context gets its transport, drawing clock and output from these.
+import 'tone/build/esm/core/clock/Transport.js';
+import 'tone/build/esm/core/context/Destination.js';
+import 'tone/build/esm/core/util/Draw.js';
 
 const lyricDecoder = new TextDecoder('shift_jis');
 
@@ -34,7 +43,7 @@ export function readSong(bytes) {
 }
 
 function makeVoice() {
-  const voice = new Tone.Synth({
+  const voice = new Synth({
     oscillator: { type: 'triangle' },
     envelope: { attack: 0.01, decay: 0.12, sustain: 0.55, release: 0.12 },
     volume: -8,
@@ -53,7 +62,7 @@ function schedule(transport, song, voice, speed, onNote) {
   song.notes.forEach((note, index) => {
     transport.schedule((time) => {
       voice.triggerAttackRelease(
-        Tone.Frequency(note.midi, 'midi').toFrequency(),
+        440 * 2 ** ((note.midi - 69) / 12),
         note.durationTicks * secondsPerTick,
         time,
         note.velocity,
@@ -69,13 +78,15 @@ export async function renderOffline(bytes, sampleRate = 22050) {
   const song = readSong(bytes);
   const onsets = [];
   const seconds = (song.endTicks * 60) / (song.bpm * song.ppq) + 0.5;
-  const buffer = await Tone.Offline(({ transport }) => {
+  const buffer = await Offline(({ transport }) => {
     const voice = makeVoice();
     schedule(transport, song, voice, 1, (index, time) => onsets.push({ index, time, midi: song.notes[index].midi }));
     transport.start(0);
   }, seconds, 1, sampleRate);
   return { song, onsets, samples: buffer.getChannelData(0), sampleRate };
 }
+
+let contextMade = false;
 
 export class Player {
   // onNote(index) runs on the display's clock at each onset, with -1 once the
@@ -98,11 +109,16 @@ export class Player {
   // Must be called from the user's press: the audio context may start only then.
   play() {
     if (!this.song || this.playing) return;
-    const started = Tone.start();
-    const context = Tone.getContext();
-    context.lookAhead = 0.03;
-    const transport = Tone.getTransport();
-    const draw = Tone.getDraw();
+    if (!contextMade) {
+      // The library's default clock runs in a worker made from a blob,
+      // which the page's Content-Security-Policy refuses; timers are not
+      // slowed in a tab that plays sound.
+      setContext(new Context({ clockSource: 'timeout', latencyHint: 'interactive', lookAhead: 0.03 }));
+      contextMade = true;
+    }
+    const started = start();
+    const transport = getContext().transport;
+    const draw = getContext().draw;
     this.voice = makeVoice();
     this.firstOnset = null;
     schedule(transport, this.song, this.voice, this.speed, (index, time) => {
@@ -120,10 +136,10 @@ export class Player {
   stop() {
     if (!this.playing) return;
     this.playing = false;
-    const transport = Tone.getTransport();
+    const transport = getContext().transport;
     transport.stop();
     transport.cancel(0);
-    Tone.getDraw().cancel(0);
+    getContext().draw.cancel(0);
     this.voice.dispose();
     this.voice = null;
     this.onNote(-1);
@@ -132,7 +148,7 @@ export class Player {
 
   // The transport's position in ticks at the audio clock's present moment.
   ticksNow() {
-    const transport = Tone.getTransport();
-    return transport.getTicksAtTime(Tone.getContext().currentTime);
+    const transport = getContext().transport;
+    return transport.getTicksAtTime(getContext().currentTime);
   }
 }

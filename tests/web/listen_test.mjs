@@ -1,7 +1,9 @@
-// The player and the score view in headless Chromium, fed with songgen's
-// files for the bundled example in all twelve keys.
-// Environment: SONGGEN (the Linux songgen), LISTEN_SITE (a folder holding
-// the bundled player.js and score.js; made here when unset), CHROMIUM.
+// The player and the score view in headless Chromium: fed with songgen's
+// files for the bundled example (examples/source.txt) in all twelve keys on a page of their own,
+// and on the site's page after a press.
+//   node --test tests/web/listen_test.mjs
+// Environment: SITE (the built site, build-web/site), SONGGEN (the Linux
+// songgen, build/tools/songgen), CHROMIUM.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -9,11 +11,13 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { startServer, launchBrowser } from './serve.mjs';
+import { launchBrowser } from './browser.mjs';
+import { serveSite } from './site_server.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const repo = path.resolve(here, '../..');
-const songgen = process.env.SONGGEN ?? path.join(repo, 'build/tools/songgen');
+const songgen = path.resolve(process.env.SONGGEN ?? path.join(repo, 'build/tools/songgen'));
+const site = path.resolve(process.env.SITE ?? path.join(repo, 'build-web/site'));
 const TICK = 1000;
 // The key signature of each key index, as fifths (flats negative).
 const FIFTHS = [0, -5, 2, -3, 4, -1, 6, 1, -4, 3, -2, 5];
@@ -47,18 +51,16 @@ function lyricLetters(file) {
 
 before(async () => {
   root = fs.mkdtempSync(path.join(os.tmpdir(), 'listen-'));
-  const site = process.env.LISTEN_SITE;
-  if (site) fs.cpSync(site, root, { recursive: true });
-  else execFileSync(process.execPath, [path.join(repo, 'web/bundle.mjs'), root]);
-  for (const f of ['listen.js', 'listen.css']) fs.copyFileSync(path.join(repo, 'web', f), path.join(root, f));
-  fs.copyFileSync(path.join(here, 'listen-harness.html'), path.join(root, 'harness.html'));
+  fs.cpSync(site, root, { recursive: true });
+  fs.copyFileSync(path.join(here, 'listen_harness.html'), path.join(root, 'harness.html'));
   for (let key = 0; key < 12; key++) {
     const dir = path.join(root, `k${key}`);
     fs.mkdirSync(dir);
-    fs.copyFileSync(path.join(repo, 'tests/fixtures/example-source.txt'), path.join(dir, 'source.txt'));
+    fs.copyFileSync(path.join(repo, 'examples/source.txt'), path.join(dir, 'source.txt'));
     execFileSync(songgen, ['--tick', String(TICK), '--key', String(key), '--musicxml', 'score.musicxml'], { cwd: dir });
   }
-  server = await startServer(root);
+  server = await serveSite(root);
+  server.origin = new URL(server.url).origin;
   browser = await launchBrowser();
 });
 
@@ -70,8 +72,8 @@ after(async () => {
 
 // A page of the harness that fails the test on a console error or on any
 // request that leaves the server's origin.
-async function harness(t) {
-  const context = await browser.newContext({ viewport: { width: 1000, height: 800 } });
+async function open(t, file, viewport = { width: 1000, height: 800 }) {
+  const context = await browser.newContext({ viewport });
   const page = await context.newPage();
   const problems = [];
   page.on('console', (m) => m.type() === 'error' && problems.push(`console: ${m.text()}`));
@@ -83,7 +85,12 @@ async function harness(t) {
     await context.close();
     assert.deepEqual(problems, []);
   });
-  await page.goto(`${server.base}harness.html`);
+  await page.goto(server.url + file);
+  return { page, context };
+}
+
+async function harness(t) {
+  const { page } = await open(t, 'harness.html');
   await page.evaluate(() => window.loaded);
   return page;
 }
@@ -207,4 +214,82 @@ test('while the song plays, the sounding note and its syllable are the highlight
   assert.equal(seen.size, 256);
   const text = await page.evaluate(() => document.getElementById('result').textContent);
   assert.equal(text, new TextDecoder('shift_jis').decode(fs.readFileSync(path.join(root, 'k3/tmp.txt'))));
+});
+
+// The score's systems and whether every note lies within the page's width.
+const layout = () => {
+  const width = document.documentElement.clientWidth;
+  const notes = Array.from(document.querySelectorAll('#score g.note'));
+  return {
+    notes: notes.length,
+    systems: document.querySelectorAll('#score g.system').length,
+    inside: notes.every((n) => n.getBoundingClientRect().right <= width),
+    overflow: document.documentElement.scrollWidth > width,
+  };
+};
+
+test('on the page: each press draws its score to the width, plays it, prints it alone, and offline too', async (t) => {
+  const { page, context } = await open(t, '', { width: 1280, height: 900 });
+  await page.waitForFunction(() => document.documentElement.dataset.ready === 'true');
+  await page.waitForFunction(() => document.getElementById('play').textContent === '再生');
+  await page.waitForFunction(() => document.documentElement.dataset.offline === 'ready');
+  const press = async (seed) => {
+    await page.fill('#seed', String(seed));
+    await page.evaluate(() => {
+      document.getElementById('score').replaceChildren();
+      document.addEventListener('randomsong:song', (e) => (window.shown = e.detail.resultText), { once: true });
+    });
+    await page.click('#generate');
+    await page.waitForFunction(() => document.querySelectorAll('#score g.note').length > 0);
+    return page.evaluate(() => ({
+      text: document.getElementById('result').textContent,
+      shown: window.shown,
+      syllables: Array.from(document.querySelectorAll('#score g.note'), (n) => n.querySelector('g.syl')?.textContent.trim()).join(''),
+      spans: Array.from(document.querySelectorAll('#result .syllable'), (s) => s.textContent).join(''),
+    }));
+  };
+
+  const first = await press(TICK);
+  assert.equal(first.text, first.shown);
+  assert.equal(first.syllables, lyricLetters(path.join(root, 'k0/tmp.txt')));
+  assert.equal(first.spans, first.syllables);
+  const wide = await page.evaluate(layout);
+  assert.deepEqual({ ...wide, systems: undefined }, { notes: 256, systems: undefined, inside: true, overflow: false });
+
+  await page.click('#play');
+  await page.waitForFunction(() => document.querySelector('#score g.note.playing'));
+  const lit = await page.evaluate(() => ({
+    play: document.getElementById('play').textContent,
+    note: Array.from(document.querySelectorAll('#score g.note')).indexOf(document.querySelector('#score g.note.playing')),
+    syllable: Number(document.querySelector('#result .sung')?.dataset.n),
+  }));
+  assert.equal(lit.play, '停止');
+  assert.equal(lit.syllable, lit.note);
+  // A new song stops the one playing.
+  await press(TICK + 1);
+  assert.equal(await page.textContent('#play'), '再生');
+  assert.equal(await page.locator('#score g.note.playing, #result .sung').count(), 0);
+
+  await page.setViewportSize({ width: 360, height: 800 });
+  await page.waitForFunction((systems) => document.querySelectorAll('#score g.system').length > systems, wide.systems);
+  const narrow = await page.evaluate(layout);
+  assert.deepEqual({ ...narrow, systems: undefined }, { notes: 256, systems: undefined, inside: true, overflow: false });
+
+  await page.emulateMedia({ media: 'print' });
+  const printed = await page.evaluate(() => {
+    const shown = (id) => document.getElementById(id).getClientRects().length > 0;
+    return { score: shown('score'), others: ['generate', 'result', 'source', 'play', 'key-name'].filter(shown) };
+  });
+  assert.deepEqual(printed, { score: true, others: [] });
+  await page.emulateMedia({ media: 'screen' });
+
+  await context.setOffline(true);
+  await page.reload();
+  await page.waitForFunction(() => document.getElementById('play').textContent === '再生');
+  const offline = await press(TICK);
+  assert.equal(offline.syllables, first.syllables);
+  await page.click('#play');
+  await page.waitForFunction(() => document.querySelector('#score g.note.playing'));
+  await page.click('#play');
+  assert.equal(await page.textContent('#play'), '再生');
 });
