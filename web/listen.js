@@ -135,8 +135,10 @@ export function attachListening({ play, print, score, result }) {
           if (song?.song) showSong();
           else play.textContent = PLAY;
         }),
-        import(new URL('score.js', base).href).then(({ ScoreView }) => {
-          view = new ScoreView(score);
+        import(new URL('score.js', base).href).then(async ({ ScoreView }) => {
+          const loading = new ScoreView(score);
+          await loading.ready;
+          view = loading;
           if (song?.score) return showSong();
           score.textContent = '';
           score.removeAttribute('aria-busy');

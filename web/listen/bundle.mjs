@@ -1,6 +1,6 @@
-// Bundles the player and the engraver, with their libraries, into OUTDIR as
-// player.js and score.js (ES modules), so that the site loads nothing from
-// another origin.  Usage: node bundle.mjs OUTDIR
+// Bundles the player and the score view, with their libraries, into OUTDIR
+// as player.js, score.js and score-worker.js (ES modules), so that the site
+// loads nothing from another origin.  Usage: node bundle.mjs OUTDIR
 import { build } from 'esbuild';
 import { fileURLToPath } from 'node:url';
 import path from 'node:path';
@@ -13,7 +13,7 @@ if (!outdir) {
 }
 
 await build({
-  entryPoints: [path.join(here, 'player.js'), path.join(here, 'score.js')],
+  entryPoints: ['player.js', 'score.js', 'score-worker.js'].map((name) => path.join(here, name)),
   outdir,
   bundle: true,
   format: 'esm',

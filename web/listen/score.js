@@ -1,24 +1,18 @@
-// Engraves a MusicXML score into an element as SVG, laid out again whenever
-// the element's width changes, and marks one note as the sounding one.
-import createVerovioModule from 'verovio/wasm';
-import { VerovioToolkit } from 'verovio/esm';
-
-// Verovio's units at this zoom: the page width in units is the element's
-// width in CSS pixels times 100 / ZOOM.
-const ZOOM = 40;
-let toolkitReady = null;
-// The music font's metronome notes (half, quarter, eighth, stem up).
-const TEXT_NOTES = { '\uECA3': '\u{1D15E}', '\uECA5': '\u2669', '\uECA7': '\u266A' };
-
-function toolkit() {
-  toolkitReady ??= createVerovioModule().then((module) => new VerovioToolkit(module));
-  return toolkitReady;
-}
-
+// Shows a MusicXML score in an element, engraved as SVG by a worker
+// (score-worker.js), laid out again whenever the element's width changes,
+// and marks one note as the sounding one.
 export class ScoreView {
   constructor(element) {
     this.element = element;
-    this.tk = null;
+    this.worker = new Worker(new URL('./score-worker.js', import.meta.url), { type: 'module' });
+    // Resolves once the engraver in the worker has loaded.
+    this.ready = new Promise((resolve, reject) => {
+      this.worker.onmessage = ({ data }) => (data.ready ? resolve() : this.receive(data));
+      this.worker.onerror = (event) => reject(new Error(event.message || 'score-worker.js'));
+    });
+    this.asked = 0;
+    this.waiting = [];
+    this.loaded = false;
     this.width = 0;
     this.notes = [];
     this.current = -1;
@@ -30,51 +24,45 @@ export class ScoreView {
     this.observer.observe(element);
   }
 
-  async draw(bytes) {
-    this.tk ??= await toolkit();
-    this.tk.loadData(new TextDecoder().decode(bytes));
-    this.width = 0;
-    this.relayout();
+  // Resolves once the score is shown (or a later one has taken its place).
+  draw(bytes) {
+    this.loaded = true;
+    this.width = this.layoutWidth();
+    return this.ask({ xml: new TextDecoder().decode(bytes), width: this.width });
+  }
+
+  layoutWidth() {
+    return Math.round(this.element.clientWidth);
   }
 
   relayout() {
-    const width = Math.round(this.element.clientWidth);
-    if (!this.tk || width === 0 || width === this.width) return;
+    const width = this.layoutWidth();
+    if (!this.loaded || width === 0 || width === this.width) return Promise.resolve();
     this.width = width;
-    this.tk.setOptions({
-      pageWidth: Math.round((width * 100) / ZOOM),
-      pageHeight: 60000,
-      adjustPageHeight: true,
-      scale: ZOOM,
-      breaks: 'auto',
-      header: 'none',
-      footer: 'none',
-      pageMarginTop: 20,
-      pageMarginBottom: 20,
-      pageMarginLeft: 20,
-      pageMarginRight: 20,
-      svgViewBox: true,
-      svgRemoveXlink: true,
-      // Kana are wider than the text font's measures that place the
-      // syllables: smaller lyrics and wider spacing keep them apart.
-      lyricSize: 3.6,
-      spacingLinear: 0.32,
-    });
-    this.tk.redoLayout();
-    const pages = [];
-    for (let page = 1; page <= this.tk.getPageCount(); page++) pages.push(this.tk.renderToSVG(page));
-    // The style sheet that each page carries is inline, which the page's
-    // Content-Security-Policy refuses: its rules are in styles.css.
-    this.element.innerHTML = pages.join('').replace(/<style[^>]*>[^<]*<\/style>/g, '');
-    // Notes within text (the tempo mark's) are in the music font's private
-    // code points, which only a web font the policy refuses would show: the
-    // same notes from Unicode's musical symbols take their place.
-    for (const glyph of this.element.querySelectorAll('tspan[font-family="Leipzig"]')) {
-      const text = glyph.textContent.replace(/[\uECA3\uECA5\uECA7]/g, (c) => TEXT_NOTES[c]);
-      if (text === glyph.textContent) continue;
-      glyph.textContent = text;
-      glyph.removeAttribute('font-family');
+    return this.ask({ width });
+  }
+
+  ask(message) {
+    const id = ++this.asked;
+    this.worker.postMessage({ id, ...message });
+    return new Promise((resolve, reject) => this.waiting.push({ id, resolve, reject }));
+  }
+
+  receive({ id, svg, error }) {
+    if (id === this.asked) {
+      if (error === undefined) this.show(svg);
+      else this.element.textContent = `楽譜を表示できません（${error}）`;
     }
+    const done = this.waiting.filter((w) => w.id <= id);
+    this.waiting = this.waiting.filter((w) => w.id > id);
+    for (const w of done) {
+      if (error !== undefined && w.id === id) w.reject(new Error(error));
+      else w.resolve();
+    }
+  }
+
+  show(svg) {
+    this.element.innerHTML = svg;
     this.element.removeAttribute('aria-busy');
     this.notes = Array.from(this.element.querySelectorAll('g.note'));
     const current = this.current;
