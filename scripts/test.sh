@@ -5,6 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh scripts/packages.txt scripts/packages-test.txt scripts/packages-web.txt
+command -v npm >/dev/null || scripts/install-deps.sh scripts/packages-npm.txt
 scripts/setup-locale.sh
 cmake --preset default
 cmake --build --preset default
@@ -17,6 +18,11 @@ cmake --build --preset web
 timeout 120 node build-web/web/codec_check.js
 python3 tests/source_rows.py --json build-web/source_rows.json
 timeout 300 node tests/web/engine_test.mjs build-web/site build/tools/songgen build-web/source_rows.json
+# Playback and the score on the page, in headless Chromium: the notes the
+# player schedules and sounds, the score of all 12 keys, the follow-along,
+# widths, print and offline.
+npm ci --prefix tests/web --no-audit --no-fund
+timeout 300 node --test tests/web/listen_test.mjs
 
 # The whole suite again under AddressSanitizer, LeakSanitizer and
 # UndefinedBehaviorSanitizer; songgen under valgrind's memcheck; and a short

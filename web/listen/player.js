@@ -88,6 +88,14 @@ export async function renderOffline(bytes, sampleRate = 22050) {
 
 let contextMade = false;
 
+// The seconds between the audio clock and the speaker: the context's
+// processing and output latency (0 before the first Play).
+export function outputDelay() {
+  if (!contextMade) return 0;
+  const raw = getContext().rawContext;
+  return (raw.baseLatency ?? 0) + (raw.outputLatency ?? 0);
+}
+
 export class Player {
   // onNote(index) runs on the display's clock at each onset, with -1 once the
   // song stops; onState(playing) when it starts and ends.
