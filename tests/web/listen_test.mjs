@@ -78,7 +78,7 @@ async function open(t, file, viewport = { width: 1000, height: 800 }) {
   const problems = [];
   page.on('console', (m) => m.type() === 'error' && problems.push(`console: ${m.text()}`));
   page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
-  page.on('request', (r) => {
+  context.on('request', (r) => {
     if (new URL(r.url()).origin !== server.origin) problems.push(`request off the origin: ${r.url()}`);
   });
   t.after(async () => {
