@@ -4,15 +4,13 @@
 #include <vector>
 
 #include "common/globals.h"
+#include "common/source_limits.h"
 #include "lyrics/kana_forms.h"
 #include "lyrics/source_encoding.h"
 #include "lyrics/syllables.h"
 #include "platform/cp932_forms.h"
 
 namespace {
-
-constexpr std::uint32_t kCR = 0x0D;
-constexpr std::uint32_t kLF = 0x0A;
 
 // Characters whose CP932 form differs between converters, or that Windows
 // only reaches by best fit, fixed so that text from any system gives the
@@ -127,7 +125,7 @@ std::size_t EndLastLine(std::uint8_t* out, std::size_t size) {
 std::size_t PutCp932Text(const std::uint32_t* chars, std::size_t count, std::uint8_t* out,
                          std::size_t capacity, const LeftOutSink* leftOut) {
     std::vector<std::uint8_t> pairs(2 * count);
-    GetCp932Pairs(chars, count, pairs.data());
+    if (!GetCp932Pairs(chars, count, pairs.data())) return kNoCp932Converter;
     std::size_t written = 0;
     std::uint32_t line = 1;
     for (std::size_t i = 0; i < count; ++i) {
@@ -160,9 +158,13 @@ std::uint32_t ConvertSource(std::uint8_t* text, std::uint32_t size, const LeftOu
         return 0;
     }
     std::vector<std::uint8_t> converted(kSourceMaxSize);
-    const std::size_t n = EndLastLine(
-        converted.data(), PutCp932Text(s.chars.data(), s.chars.size(), converted.data(),
-                                       converted.size(), leftOut));
+    const std::size_t put = PutCp932Text(s.chars.data(), s.chars.size(), converted.data(),
+                                         converted.size(), leftOut);
+    if (put == kNoCp932Converter) {
+        g_sourceRefusal = kSourceNoConverter;
+        return 0;
+    }
+    const std::size_t n = EndLastLine(converted.data(), put);
     if (n > kSourceMaxSize) {
         g_sourceRefusal = kSourceTooLarge;
         return 0;

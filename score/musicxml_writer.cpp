@@ -4,8 +4,6 @@
 #include "score/xml_text.h"
 #include "smf/smf_writer.h"
 
-const std::int8_t kKeyFifths[kKeyCount] = {0, -5, 2, -3, 4, -1, 6, 1, -4, 3, -2, 5};
-
 namespace {
 
 constexpr std::uint8_t kPitchesPerOctave = 12;
@@ -14,7 +12,8 @@ constexpr std::uint32_t kMicrosecondsPerMinute = 60000000;
 constexpr std::uint32_t kDefaultTempo = 500000;  // MIDI's tempo when a file sets none: 120 a minute
 
 // The rests that a bar is filled with besides a whole measure, longest first.
-const std::uint32_t kRestLengths[] = {240, 120, 60};
+constexpr std::uint32_t kQuarter = kTicksPerQuarter;
+const std::uint32_t kRestLengths[] = {2 * kQuarter, kQuarter, kQuarter / 2};
 
 const SpelledPitch kSharpNames[kPitchesPerOctave] = {
     {'C', 0, 0}, {'C', 1, 0}, {'D', 0, 0}, {'D', 1, 0}, {'E', 0, 0}, {'F', 0, 0},
@@ -44,18 +43,18 @@ const char kScoreStart[] =
     "      <midi-instrument id=\"P1-I1\">\n"
     "        <midi-channel>";
 
-// The signature of a key index; C's for an index out of range.
-std::int8_t FifthsOf(std::int8_t keyIndex) {
-    return keyIndex >= 0 && keyIndex < static_cast<std::int8_t>(kKeyCount) ? kKeyFifths[keyIndex] : 0;
+// The key of an index; C for an index out of range.
+const KeyInfo& KeyOf(std::int8_t keyIndex) {
+    return kKeys[keyIndex >= 0 && keyIndex < static_cast<std::int8_t>(kKeyCount) ? keyIndex : 0];
 }
 
 // The note type of a length in ticks, or null for a length that has none here.
 const char* TypeOf(std::uint32_t ticks) {
     switch (ticks) {
-    case 480: return "whole";
-    case 240: return "half";
-    case 120: return "quarter";
-    case 60: return "eighth";
+    case 4 * kQuarter: return "whole";
+    case 2 * kQuarter: return "half";
+    case kQuarter: return "quarter";
+    case kQuarter / 2: return "eighth";
     default: return nullptr;
     }
 }
@@ -141,8 +140,7 @@ void FillRests(Layout* l, std::uint32_t target) {
 }  // namespace
 
 SpelledPitch SpellPitch(std::uint8_t pitch, std::int8_t keyIndex) {
-    const bool flats = FifthsOf(keyIndex) < 0;
-    const SpelledPitch* names = flats ? kFlatNames : kSharpNames;
+    const SpelledPitch* names = KeyOf(keyIndex).flats ? kFlatNames : kSharpNames;
     SpelledPitch spelled = names[pitch % kPitchesPerOctave];
     spelled.octave = pitch / kPitchesPerOctave - 1;
     return spelled;
@@ -164,7 +162,7 @@ std::uint32_t PutMeasureStart(std::uint8_t* dst, std::int32_t number) {
 }
 
 std::uint32_t PutAttributes(std::uint8_t* dst, std::int8_t keyIndex, std::int32_t quartersPerMinute) {
-    const std::int8_t fifths = FifthsOf(keyIndex);
+    const std::int8_t fifths = KeyOf(keyIndex).fifths;
     std::uint32_t n = PutNumberElement(dst, "      <attributes>\n        <divisions>",
                                        kDivisionsPerQuarter, "</divisions>\n");
     n += PutNumberElement(At(dst, n), "        <key><fifths>", fifths,

@@ -1,5 +1,7 @@
 """songgen as a script would use it: exit codes, messages and files."""
 import os
+import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -8,7 +10,8 @@ import unittest
 import source_rows
 
 SONGGEN = os.environ.get("SONGGEN") or sys.argv.pop(1)
-FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures")
+SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+FIXTURES = os.path.join(SOURCE_DIR, "tests", "fixtures")
 EXAMPLE = "さくら\r\nきょうは\r\nはれ\r\n".encode("cp932")
 CAPTION = "source.txt読み込み失敗"
 # What standard error says of each refusal, for a source of size bytes.
@@ -28,8 +31,20 @@ def fixture(name):
         return f.read()
 
 
-def run(folder, *args):
-    return subprocess.run([SONGGEN, *args], cwd=folder, capture_output=True, timeout=60)
+# A library that makes songgen's allocations or iconv fail (tests/fault/preload_faults.cpp);
+# unset where it cannot be loaded (Windows, sanitizers).
+PRELOAD_FAULTS = os.environ.get("RS_PRELOAD_FAULTS")
+WORK_BUFFER_SIZE = 17000  # kWorkBufferSize, common/records.h
+TRACK_BUFFER_SIZE = 10000  # kTrackBufferSize
+
+
+def run(folder, *args, stdout=subprocess.PIPE, env=None):
+    return subprocess.run([SONGGEN, *args], cwd=folder, stdout=stdout, stderr=subprocess.PIPE,
+                          timeout=60, env=env)
+
+
+def with_faults(**faults):
+    return dict(os.environ, LD_PRELOAD=PRELOAD_FAULTS, **faults)
 
 
 class SongGenTest(unittest.TestCase):
@@ -118,6 +133,56 @@ class SongGenTest(unittest.TestCase):
         self.assertEqual(self.read("random.mid"), fixture("example-c-1000.mid"))
         self.assertTrue(r.stdout.decode("utf-8").startswith("きょうは/"))
 
+    @unittest.skipUnless(shutil.which("strace") and not SONGGEN.endswith(".sh"), "no strace")
+    def test_each_replace_flushes_its_folder(self):
+        self.write("source.txt", EXAMPLE)
+        trace = os.path.join(self.dir, "trace")
+        r = subprocess.run(["strace", "-qq", "-o", trace, "-e", "trace=rename,openat,fsync",
+                            SONGGEN, "--tick", "1000"], cwd=self.dir, capture_output=True)
+        if r.returncode != 0 and not os.path.exists(os.path.join(self.dir, "random.mid")):
+            self.skipTest("strace cannot trace here: " + r.stderr.decode())
+        with open(trace) as f:
+            calls = f.read()
+        # After each rename: the folder opened, then flushed by its descriptor.
+        flushed = re.findall(r'rename\("(\S+)\.new", "\1"\) += 0\n'
+                             r'openat\(AT_FDCWD, "\.", [^)]*O_DIRECTORY[^)]*\) += (\d+)\n'
+                             r'fsync\(\2\) += 0\n', calls)
+        self.assertEqual([name for name, _ in flushed], ["tmp.txt", "random.mid"], calls)
+
+    def test_standard_output_that_cannot_be_written(self):
+        self.write("source.txt", EXAMPLE)
+        for args in (["--tick", "1000"], ["--tick", "1000", "--musicxml", "-"], ["--help"]):
+            with self.subTest(args=args), open("/dev/full", "wb") as full:
+                r = run(self.dir, *args, stdout=full)
+                self.assertEqual(r.returncode, 3)
+                self.assertIn("standard output could not be written", r.stderr.decode())
+        self.assertEqual(self.read("random.mid"), fixture("example-c-1000.mid"))
+
+    @unittest.skipUnless(PRELOAD_FAULTS, "no fault library here")
+    def test_what_the_system_cannot_give(self):
+        cases = [
+            ("no memory for the work buffer", {"RS_FAIL_ALLOCATION": str(WORK_BUFFER_SIZE)},
+             EXAMPLE, "death"),
+            ("no memory for the track buffer", {"RS_FAIL_ALLOCATION": str(TRACK_BUFFER_SIZE)},
+             EXAMPLE, "death"),
+            ("UTF-8 where iconv has no CP932", {"RS_FAIL_ICONV": "1"},
+             "さくら\nきょうは\nはれ\n".encode(), "cannot convert text to CP932"),
+        ]
+        for name, faults, source, said in cases:
+            with self.subTest(name):
+                self.write("source.txt", source)
+                self.write("tmp.txt", b"old lyrics")
+                r = run(self.dir, "--tick", "1000", env=with_faults(**faults))
+                self.assertEqual(r.returncode, 3)
+                self.assertEqual(r.stderr.decode("utf-8").count(said), 1, r.stderr)
+                self.assertEqual(r.stdout, b"")
+                self.assertEqual(self.read("tmp.txt"), b"old lyrics")
+                self.assertFalse(os.path.exists(os.path.join(self.dir, "random.mid")))
+        self.write("source.txt", EXAMPLE)
+        r = run(self.dir, "--tick", "1000", env=with_faults(RS_FAIL_ICONV="1"))
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(self.read("random.mid"), fixture("example-c-1000.mid"))
+
     def test_bad_options(self):
         for args in (["--tick"], ["--tick", "-1"], ["--tick", "4294967296"], ["--key", "12"],
                      ["--key", "H"], ["--frobnicate"], ["extra"]):
@@ -128,6 +193,32 @@ class SongGenTest(unittest.TestCase):
         r = run(self.dir, "--help")
         self.assertEqual(r.returncode, 0)
         self.assertIn("--tick", r.stdout.decode())
+
+    def test_documents_give_the_usage_of_help(self):
+        """The manual page and the Windows readme name the options and exit
+        statuses that --help names."""
+        help_text = run(self.dir, "--help").stdout.decode()
+        usage = help_text.splitlines()[0].removeprefix("usage: ")
+        statuses = re.search(r"Exit status: (.*)", help_text, re.S).group(1)
+        codes = re.findall(r"(?:^|; )(\d) ", statuses.replace("\n", " "))
+        page = read_source("tools/songgen.1.in").replace("\\-", "-")
+        synopsis = re.search(r"\.SH SYNOPSIS\n(.*?)\.SH", page, re.S).group(1)
+        # .RB and .IR join their words: "[ --tick" is "[--tick".
+        self.assertEqual(" ".join(re.sub(r"^\.[A-Z]+ ", "", line).replace(" ", "")
+                                  for line in synopsis.splitlines()), usage)
+        exits = re.search(r"\.SH EXIT STATUS\n(.*?)\.SH", page, re.S).group(1)
+        self.assertEqual(re.findall(r"\.TP\n(\d)\n", exits), codes)
+        readme = read_source("packaging/readme-windows.txt.in")
+        self.assertIn("  " + usage + "\n", readme)
+        self.assertEqual(re.findall(r"^  (\d)  ", readme, re.M), codes)
+        for option in re.findall(r"--\w+", usage):
+            self.assertIn("\n.B" + ("I " if option != "--help" else " ") + option, page)
+            self.assertIn("\n  " + option, readme)
+
+
+def read_source(path):
+    with open(os.path.join(SOURCE_DIR, path), encoding="utf-8-sig") as f:
+        return f.read()
 
 
 if __name__ == "__main__":
