@@ -88,7 +88,7 @@ void BM_WholePressWithFiles(benchmark::State& state) {
     std::ofstream(dir / "source.txt", std::ios::binary) << ExampleSource();
     BuildScale(0);
     std::uint32_t tick = 0;
-    for (auto _ : state) GenerateSongFromTick(++tick);
+    for (auto _ : state) GenerateSongFromTick(++tick, {}, nullptr);
     state.SetItemsProcessed(state.iterations());
     fs::current_path(previous);
     fs::remove_all(dir);

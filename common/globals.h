@@ -10,18 +10,9 @@ constexpr unsigned kScaleCapacity = 20;  // room for scale notes; a key uses 7 o
 constexpr unsigned kOutputPathSize = 260;      // bytes of an output name, NUL included
 constexpr unsigned kPendingOutputCapacity = 4; // output files open at once; a song needs 1
 
-// The song file's first bytes, as g_headerBlock holds them: the header chunk,
-// then the track chunk's name and length and its first events.
-constexpr unsigned kHeaderChunkSize = 14;                      // "MThd", length 6, 6 bytes
-constexpr unsigned kTrackLengthOffset = kHeaderChunkSize + 4;  // after "MTrk": 18
-constexpr unsigned kTrackStartOffset = kTrackLengthOffset + 4; // the track's first byte: 22
-constexpr unsigned kTempoOffset = kTrackStartOffset + 1;       // after a delta of 0: 23
-constexpr unsigned kTempoEventSize = 6;                        // FF 51 03 and 3 bytes
-constexpr unsigned kHeaderBlockSize = kTempoOffset + kTempoEventSize + 1;  // and a delta: 30
-
 // The current key and the notes of its scale.
 struct KeyState {
-    std::int8_t keyIndex;                     // 0 to 11, into kKeyNames
+    std::int8_t keyIndex;                     // 0 to 11, into kKeys
     std::uint8_t scaleNotes[kScaleCapacity];  // MIDI notes 0..highestIndex, rising
     std::int8_t highestIndex;                 // index of the last scale note
 };
@@ -36,6 +27,7 @@ enum SourceRefusal {
     kSourceNoLineEnd,     // no CR byte
     kSourceNoLineChange,  // no other line with text can ever be drawn
     kSourceBadEncoding,   // starts with a byte order mark, but its bytes do not follow that encoding
+    kSourceNoConverter,   // needs converting, but the system cannot convert text to CP932
 };
 
 // What the last source opened was saved in, as its bytes tell.
@@ -54,27 +46,14 @@ struct PendingOutput {
     char tempName[kOutputPathSize];   // name with a suffix, in the same folder
 };
 
-struct LeftOutSink;
-
-// Hears of each song once its events are composed, while the records (the
-// start of the work buffer) and the track buffer are still alive; eventBytes
-// counts the events, the end of track not included. Null for none.
-struct SongObserver {
-    void (*onComposed)(void* context, const std::uint8_t* records, const std::uint8_t* trackBuffer,
-                       std::uint32_t eventBytes);
-    void* context;  // handed to onComposed as it is
-};
-
 extern HWND g_dialog;                 // the main dialog, or null before it starts
 extern KeyState g_keyState;           // the key the next song is composed in
 extern std::uint32_t g_randomState;   // the random generator's state
-extern std::uint8_t g_headerBlock[kHeaderBlockSize];  // the song file's first bytes, length patched per song
 extern SourceRefusal g_sourceRefusal; // the outcome of the last extraction
 extern std::uint32_t g_sourceSize;    // the size of the last source opened, in bytes
 extern SourceEncoding g_sourceEncoding;  // the encoding of the last source read
 extern bool g_generating;             // a generation is under way
 extern PendingOutput g_pendingOutputs[kPendingOutputCapacity];  // output files being written
-extern const LeftOutSink* g_leftOutSink;  // told of what a source's conversion leaves out, or null
-extern SongObserver g_songObserver;   // told of every song composed; none in the dialog
+// g_headerBlock, the song file's first bytes, is the MIDI writer's (smf/smf_writer.h).
 
 #endif  // RANDOMSONG_COMMON_GLOBALS_H

@@ -127,7 +127,7 @@ std::size_t EndLastLine(std::uint8_t* out, std::size_t size) {
 std::size_t PutCp932Text(const std::uint32_t* chars, std::size_t count, std::uint8_t* out,
                          std::size_t capacity, const LeftOutSink* leftOut) {
     std::vector<std::uint8_t> pairs(2 * count);
-    GetCp932Pairs(chars, count, pairs.data());
+    if (!GetCp932Pairs(chars, count, pairs.data())) return kNoCp932Converter;
     std::size_t written = 0;
     std::uint32_t line = 1;
     for (std::size_t i = 0; i < count; ++i) {
@@ -160,9 +160,13 @@ std::uint32_t ConvertSource(std::uint8_t* text, std::uint32_t size, const LeftOu
         return 0;
     }
     std::vector<std::uint8_t> converted(kSourceMaxSize);
-    const std::size_t n = EndLastLine(
-        converted.data(), PutCp932Text(s.chars.data(), s.chars.size(), converted.data(),
-                                       converted.size(), leftOut));
+    const std::size_t put = PutCp932Text(s.chars.data(), s.chars.size(), converted.data(),
+                                         converted.size(), leftOut);
+    if (put == kNoCp932Converter) {
+        g_sourceRefusal = kSourceNoConverter;
+        return 0;
+    }
+    const std::size_t n = EndLastLine(converted.data(), put);
     if (n > kSourceMaxSize) {
         g_sourceRefusal = kSourceTooLarge;
         return 0;

@@ -180,12 +180,12 @@ bool CutSyllables(const std::uint8_t* text, std::uint32_t size, std::uint8_t* re
     return true;
 }
 
-bool ExtractSyllables(std::uint8_t* workBuffer) {
+bool ExtractSyllables(std::uint8_t* workBuffer, const LeftOutSink* leftOut) {
     std::uint8_t* text = workBuffer + kTextAreaOffset;
     g_sourceEncoding = kEncodingCp932;  // until a source read says otherwise
     const std::uint32_t read = LoadSource(text);
     if (read == 0) return false;
-    const std::uint32_t size = ConvertSource(text, read, g_leftOutSink);
+    const std::uint32_t size = ConvertSource(text, read, leftOut);
     if (size == 0) return false;
     if (!CutSyllables(text, size, workBuffer)) {
         std::memset(workBuffer, 0, kRecordAreaSize);

@@ -6,6 +6,8 @@
 
 #include "common/source_limits.h"
 
+struct LeftOutSink;
+
 constexpr unsigned kMaxLineStarts = kMaxDrawnLines + 1;  // the text's start and a line per CR
 constexpr unsigned kRecentLineCount = 5;
 
@@ -17,9 +19,10 @@ bool IsSmallKana(const std::uint8_t* p);
 
 // Loads "source.txt" into the text area of workBuffer (whose record area the
 // caller zeroed) and fills its 1000 records, drawing lines from the random
-// generator. False when the source is missing or unusable, with the reason in
-// g_sourceRefusal; then no record has been written.
-bool ExtractSyllables(std::uint8_t* workBuffer);
+// generator; what the source's conversion leaves out is told to leftOut,
+// which may be null. False when the source is missing or unusable, with the
+// reason in g_sourceRefusal; then no record has been written.
+bool ExtractSyllables(std::uint8_t* workBuffer, const LeftOutSink* leftOut);
 
 // Cuts text[0..size) into the 1000 records, as ExtractSyllables does once the
 // file is loaded. False, with g_sourceRefusal set, when the text has no line

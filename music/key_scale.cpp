@@ -4,21 +4,6 @@
 #include "platform/winapi.h"
 #include "shell/resource.h"
 
-const char kKeyNames[kKeyCount][kKeyNameSize] = {
-    "\x82\x62",          // Ｃ
-    "\x82\x63\x81\xF3",  // Ｄ♭
-    "\x82\x63",          // Ｄ
-    "\x82\x64\x81\xF3",  // Ｅ♭
-    "\x82\x64",          // Ｅ
-    "\x82\x65",          // Ｆ
-    "\x82\x65\x81\xF2",  // Ｆ♯
-    "\x82\x66",          // Ｇ
-    "\x82\x60\x81\xF3",  // Ａ♭
-    "\x82\x60",          // Ａ
-    "\x82\x61\x81\xF3",  // Ｂ♭
-    "\x82\x61",          // Ｂ
-};
-
 const std::uint8_t kPentatonicSteps[kScaleStepCount] = {3, 2, 2, 3, 2};
 
 namespace {
@@ -53,7 +38,7 @@ void BuildScale(std::int8_t keyIndex, std::uint8_t stepCount) {
 }
 
 void ShowKeyName() {
-    SetWindowTextA(GetDlgItem(g_dialog, IDC_KEY_NAME), kKeyNames[g_keyState.keyIndex]);
+    SetWindowTextA(GetDlgItem(g_dialog, IDC_KEY_NAME), kKeys[g_keyState.keyIndex].name);
 }
 
 void StepKeyDown() {

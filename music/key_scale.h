@@ -7,9 +7,39 @@
 
 constexpr unsigned kKeyCount = 12;
 constexpr unsigned kKeyNameSize = 6;
+constexpr unsigned kKeyAsciiNameCount = 2;
 
-// NUL-padded CP932 names of the keys, index 0 being "Ｃ".
-extern const char kKeyNames[kKeyCount][kKeyNameSize];
+// One key, a semitone above the one before it from C at index 0.
+struct KeyInfo {
+    char name[kKeyNameSize];  // NUL-padded CP932, as the dialog shows it: "Ｃ", "Ｄ♭"
+    std::int8_t fifths;       // sharps (positive) or flats (negative) in its signature
+    bool flats;               // its pitches are spelled with flats, else with sharps
+    const char* asciiNames[kKeyAsciiNameCount];  // what songgen --key accepts; null past the last
+};
+
+inline constexpr KeyInfo kKeys[kKeyCount] = {
+    {"\x82\x62", 0, false, {"C", nullptr}},           // Ｃ
+    {"\x82\x63\x81\xF3", -5, true, {"Db", "C#"}},    // Ｄ♭
+    {"\x82\x63", 2, false, {"D", nullptr}},           // Ｄ
+    {"\x82\x64\x81\xF3", -3, true, {"Eb", "D#"}},    // Ｅ♭
+    {"\x82\x64", 4, false, {"E", nullptr}},           // Ｅ
+    {"\x82\x65", -1, true, {"F", nullptr}},           // Ｆ
+    {"\x82\x65\x81\xF2", 6, false, {"F#", "Gb"}},    // Ｆ♯
+    {"\x82\x66", 1, false, {"G", nullptr}},           // Ｇ
+    {"\x82\x60\x81\xF3", -4, true, {"Ab", "G#"}},    // Ａ♭
+    {"\x82\x60", 3, false, {"A", nullptr}},           // Ａ
+    {"\x82\x61\x81\xF3", -2, true, {"Bb", "A#"}},    // Ｂ♭
+    {"\x82\x61", 5, false, {"B", nullptr}},           // Ｂ
+};
+
+// The flat keys spell with flats; C and the sharp keys with sharps.
+constexpr bool KeysSpellAsTheirSignatures() {
+    for (const KeyInfo& key : kKeys) {
+        if (key.flats != (key.fifths < 0)) return false;
+    }
+    return true;
+}
+static_assert(KeysSpellAsTheirSignatures());
 
 // Semitone steps of the scale, used in a cycle.
 constexpr std::uint8_t kScaleStepCount = 5;
@@ -24,7 +54,7 @@ void BuildScale(std::int8_t keyIndex, std::uint8_t stepCount = kScaleStepCount);
 void StepKeyDown();
 void StepKeyUp();
 
-// Shows kKeyNames[g_keyState.keyIndex] in IDC_KEY_NAME.
+// Shows the name of g_keyState's key in IDC_KEY_NAME.
 void ShowKeyName();
 
 #endif  // RANDOMSONG_MUSIC_KEY_SCALE_H

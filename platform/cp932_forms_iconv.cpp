@@ -21,14 +21,15 @@ std::size_t EncodeOne(iconv_t cd, std::uint32_t c, char* out) {
 
 }  // namespace
 
-void GetCp932Pairs(const std::uint32_t* chars, std::size_t count, std::uint8_t* pairs) {
+bool GetCp932Pairs(const std::uint32_t* chars, std::size_t count, std::uint8_t* pairs) {
     iconv_t cd = iconv_open("CP932", "UTF-32LE");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
     for (std::size_t i = 0; i < count; ++i) {
         char form[4];
-        const bool ok = cd != reinterpret_cast<iconv_t>(-1) && chars[i] <= 0xFFFF &&
-                        EncodeOne(cd, chars[i], form) == 2;
+        const bool ok = chars[i] <= 0xFFFF && EncodeOne(cd, chars[i], form) == 2;
         pairs[2 * i] = ok ? static_cast<std::uint8_t>(form[0]) : 0;
         pairs[2 * i + 1] = ok ? static_cast<std::uint8_t>(form[1]) : 0;
     }
-    if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+    iconv_close(cd);
+    return true;
 }

@@ -30,11 +30,12 @@ std::uint16_t Cp932CodeOf(std::uint32_t character) {
     return g_codes[character];
 }
 
-void GetCp932Pairs(const std::uint32_t* chars, std::size_t count, std::uint8_t* pairs) {
+bool GetCp932Pairs(const std::uint32_t* chars, std::size_t count, std::uint8_t* pairs) {
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint16_t code = Cp932CodeOf(chars[i]);
         const bool twoBytes = code != kCp932None && code > 0xFF;
         pairs[2 * i] = twoBytes ? static_cast<std::uint8_t>(code >> 8) : 0;
         pairs[2 * i + 1] = twoBytes ? static_cast<std::uint8_t>(code & 0xFF) : 0;
     }
+    return true;
 }

@@ -4,8 +4,6 @@
 #include "score/xml_text.h"
 #include "smf/smf_writer.h"
 
-const std::int8_t kKeyFifths[kKeyCount] = {0, -5, 2, -3, 4, -1, 6, 1, -4, 3, -2, 5};
-
 namespace {
 
 constexpr std::uint8_t kPitchesPerOctave = 12;
@@ -44,9 +42,9 @@ const char kScoreStart[] =
     "      <midi-instrument id=\"P1-I1\">\n"
     "        <midi-channel>";
 
-// The signature of a key index; C's for an index out of range.
-std::int8_t FifthsOf(std::int8_t keyIndex) {
-    return keyIndex >= 0 && keyIndex < static_cast<std::int8_t>(kKeyCount) ? kKeyFifths[keyIndex] : 0;
+// The key of an index; C for an index out of range.
+const KeyInfo& KeyOf(std::int8_t keyIndex) {
+    return kKeys[keyIndex >= 0 && keyIndex < static_cast<std::int8_t>(kKeyCount) ? keyIndex : 0];
 }
 
 // The note type of a length in ticks, or null for a length that has none here.
@@ -141,8 +139,7 @@ void FillRests(Layout* l, std::uint32_t target) {
 }  // namespace
 
 SpelledPitch SpellPitch(std::uint8_t pitch, std::int8_t keyIndex) {
-    const bool flats = FifthsOf(keyIndex) < 0;
-    const SpelledPitch* names = flats ? kFlatNames : kSharpNames;
+    const SpelledPitch* names = KeyOf(keyIndex).flats ? kFlatNames : kSharpNames;
     SpelledPitch spelled = names[pitch % kPitchesPerOctave];
     spelled.octave = pitch / kPitchesPerOctave - 1;
     return spelled;
@@ -164,7 +161,7 @@ std::uint32_t PutMeasureStart(std::uint8_t* dst, std::int32_t number) {
 }
 
 std::uint32_t PutAttributes(std::uint8_t* dst, std::int8_t keyIndex, std::int32_t quartersPerMinute) {
-    const std::int8_t fifths = FifthsOf(keyIndex);
+    const std::int8_t fifths = KeyOf(keyIndex).fifths;
     std::uint32_t n = PutNumberElement(dst, "      <attributes>\n        <divisions>",
                                        kDivisionsPerQuarter, "</divisions>\n");
     n += PutNumberElement(At(dst, n), "        <key><fifths>", fifths,

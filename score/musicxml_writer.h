@@ -18,12 +18,7 @@
 constexpr std::int32_t kDivisionsPerQuarter = 120;  // equal to the song file's ticks
 constexpr std::uint8_t kSongProgram = 1;  // the song sets none: General MIDI's first, a piano
 
-// Sharps (positive) or flats (negative) in the signature of each key index:
-// C 0, Db -5, D 2, Eb -3, E 4, F -1, F# 6, G 1, Ab -4, A 3, Bb -2, B 5.
-extern const std::int8_t kKeyFifths[kKeyCount];
-
-// A pitch as the key spells it: sharps in the sharp keys and C, flats in the
-// flat keys. step is 'A' to 'G', alter -1, 0 or 1, octave 4 for middle C (60).
+// A pitch as its key spells it (KeyInfo::flats). step is 'A' to 'G', alter -1, 0 or 1, octave 4 for middle C (60).
 struct SpelledPitch {
     char step;
     std::int8_t alter;

@@ -39,7 +39,7 @@ struct SongScore {
 bool ReadSongTrack(const std::uint8_t* trackBuffer, std::uint32_t eventBytes,
                    const SyllableRecord* records, std::int8_t keyIndex, SongScore* score);
 
-// A song observer (see g_songObserver) that reads the song just composed in
+// A SongObserver's onComposed that reads the song just composed in
 // the key of g_keyState into the SongScore that context points to.
 void CaptureSongScore(void* context, const std::uint8_t* records, const std::uint8_t* trackBuffer,
                       std::uint32_t eventBytes);

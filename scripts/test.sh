@@ -1,12 +1,22 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the Linux build,
-# then the Windows build (cross-built with mingw-w64) under Wine.
+# the browser edition's engine in node, then the Windows build (cross-built
+# with mingw-w64) under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh scripts/packages.txt scripts/packages-test.txt
+scripts/install-deps.sh scripts/packages.txt scripts/packages-test.txt scripts/packages-web.txt
 scripts/setup-locale.sh
 cmake --preset default
 cmake --build --preset default
+
+# The browser edition, built with Emscripten: its CP932 table against the
+# digests of the desktop builds' converters, and its songs, texts and
+# refusals against those of the Linux songgen just built.
+cmake --preset web
+cmake --build --preset web
+timeout 120 node build-web/web/codec_check.js
+python3 tests/source_rows.py --json build-web/source_rows.json
+timeout 300 node tests/web/engine_test.mjs build-web/site build/tools/songgen build-web/source_rows.json
 
 # The whole suite again under AddressSanitizer, LeakSanitizer and
 # UndefinedBehaviorSanitizer; songgen under valgrind's memcheck; and a short

@@ -9,10 +9,6 @@ HANDLE CreateForWriting(const char* name) {
                        nullptr);
 }
 
-void ShowDeath() {
-    MessageBoxA(nullptr, "death", nullptr, MB_OK);
-}
-
 // True when name is missing, or is a file that this program could open for
 // writing on its own: then a new file can take its place. A directory, a
 // read-only file or one that another program holds open cannot be replaced.
@@ -101,6 +97,10 @@ bool Commit(const PendingOutput& slot, bool written) {
 }
 
 }  // namespace
+
+void ShowDeath() {
+    MessageBoxA(nullptr, "death", nullptr, MB_OK);
+}
 
 HANDLE OpenOutputFile(const char* name) {
     PendingOutput* slot = FreeSlot();

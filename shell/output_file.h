@@ -12,6 +12,9 @@
 // Appended to an output name for its temporary file.
 constexpr char kTempSuffix[] = ".new";
 
+// The "death" box: an output, or what it needs, could not be had.
+void ShowDeath();
+
 // Opens a temporary file for writing name, creating the directories that a
 // backslash-separated name needs. When name exists but could not be
 // replaced (a directory, a read-only file, a file another program holds

@@ -18,6 +18,17 @@ constexpr std::uint8_t kMetaEndOfTrack = 0x2F;
 
 constexpr std::int32_t kMaxDelta = 16383;  // the largest delta of two bytes
 
+// The song file's first bytes, as g_headerBlock holds them: the header chunk,
+// then the track chunk's name and length and its first events.
+constexpr unsigned kHeaderChunkSize = 14;                      // "MThd", length 6, 6 bytes
+constexpr unsigned kTrackLengthOffset = kHeaderChunkSize + 4;  // after "MTrk": 18
+constexpr unsigned kTrackStartOffset = kTrackLengthOffset + 4; // the track's first byte: 22
+constexpr unsigned kTempoOffset = kTrackStartOffset + 1;       // after a delta of 0: 23
+constexpr unsigned kTempoEventSize = 6;                        // FF 51 03 and 3 bytes
+constexpr unsigned kHeaderBlockSize = kTempoOffset + kTempoEventSize + 1;  // and a delta: 30
+
+extern std::uint8_t g_headerBlock[kHeaderBlockSize];  // the song file's first bytes, length patched per song
+
 // The bytes that each encoder below writes, for a buffer's worst case.
 constexpr std::uint32_t DeltaSize(std::int32_t delta) {
     return delta <= 127 ? 1 : 2;

@@ -28,8 +28,8 @@ constexpr std::uint32_t kCp932FormsDigests[kCp932BlockCount] = {
 };
 
 // The UTF-8 text of every string of one or two bytes, by blocks of 16 first
-// bytes: each first byte alone, then followed by each byte from 00 to FF.
-// From glibc's iconv.
+// bytes: each first byte alone, then followed by each byte from 00 to FF;
+// as glibc's iconv decodes them.
 constexpr std::uint32_t kCp932DecodingDigests[kCp932BlockCount] = {
     0x16BCF1E5u, 0x4D166AA5u, 0x9772E9A5u, 0xD0FFA7E5u, 0x13EE6AE5u, 0x6DBB43A5u,
     0x23843225u, 0x87E41265u, 0xAAD795C4u, 0xCFE3721Cu, 0xB40F64CEu, 0xD6ECD505u,

@@ -47,7 +47,7 @@ Extraction Extract(const std::string* source, std::uint32_t seed) {
         x.work[i + 1] = 0xCA;
     }
     SeedRandom(seed);
-    x.ok = ExtractSyllables(x.work.data());
+    x.ok = ExtractSyllables(x.work.data(), nullptr);
     return x;
 }
 
@@ -250,7 +250,7 @@ Song PressOn(const std::string& source, std::uint32_t tick) {
     WriteBytes("source.txt", source);
     WriteBytes("tmp.txt", "earlier");
     WriteBytes("random.mid", "earlier");
-    GenerateSongFromTick(tick);
+    GenerateSongFromTick(tick, {}, nullptr);
     return {g_sourceRefusal, ReadBytes("tmp.txt"), ReadBytes("random.mid")};
 }
 

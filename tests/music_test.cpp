@@ -16,6 +16,7 @@
 #include "platform/headless_ui.h"
 #include "shell/output_file.h"
 #include "shell/resource.h"
+#include "smf/smf_writer.h"
 #include "source_rows.h"
 #include "testkit.h"
 
@@ -211,7 +212,7 @@ protected:
 
 TEST_F(GenerateTest, WorkedExampleInC) {
     WriteBytes("source.txt", Fixture("example-source.txt"));
-    const SongReport report = GenerateSongFromTick(1000);
+    const SongReport report = GenerateSongFromTick(1000, {}, nullptr);
 
     const std::string lyrics = ReadBytes("tmp.txt");
     const std::string song = ReadBytes("random.mid");
@@ -245,12 +246,12 @@ TEST_F(GenerateTest, WorkedExampleInC) {
 
 TEST_F(GenerateTest, SameTickGivesTheSameSong) {
     WriteBytes("source.txt", ReadBytes(SourcePath("examples/source.txt")));
-    GenerateSongFromTick(123456);
+    GenerateSongFromTick(123456, {}, nullptr);
     const std::string lyrics = ReadBytes("tmp.txt");
     const std::string song = ReadBytes("random.mid");
-    GenerateSongFromTick(123457);
+    GenerateSongFromTick(123457, {}, nullptr);
     EXPECT_NE(ReadBytes("random.mid"), song);
-    GenerateSongFromTick(123456);
+    GenerateSongFromTick(123456, {}, nullptr);
     EXPECT_EQ(ReadBytes("tmp.txt"), lyrics);
     EXPECT_EQ(ReadBytes("random.mid"), song);
     EXPECT_EQ(ControlText(g_dialog, IDC_RESULT), lyrics);
@@ -284,7 +285,7 @@ TEST_F(GenerateTest, EachSourceIsRefusedWithTheBoxOrWrittenWhole) {
         g_keyState.keyIndex = static_cast<std::int8_t>(row.key);
         BuildScale(g_keyState.keyIndex);
         const unsigned boxes = HeadlessMessageBoxCount(nullptr);
-        const SongReport report = GenerateSongFromTick(row.tick);
+        const SongReport report = GenerateSongFromTick(row.tick, {}, nullptr);
         const std::string lyrics = ReadBytes("tmp.txt");
         const std::string song = ReadBytes("random.mid");
         EXPECT_EQ(report.refusal, row.refusal);

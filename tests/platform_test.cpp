@@ -245,16 +245,17 @@ TEST(TextCodecTest, KanaPathGivesIconvBytesForEveryCode) {
     EXPECT_EQ(utf8, "ぁんァミムヴー");
 }
 
-// Every string of one or two bytes decodes to the text glibc's iconv gives
-// it, as a digest; the browser edition's table is held to the same.
-TEST(TextCodecTest, DecodesEveryShortCodeAsIconvDoes) {
+#endif
+
+// Every string of one or two bytes decodes to the same text in every build:
+// over iconv, over Windows' tables and over the browser edition's table.
+TEST(TextCodecTest, EveryBuildDecodesEveryShortCodeAlike) {
     for (unsigned block = 0; block < kCp932BlockCount; ++block) {
         SCOPED_TRACE(block);
         EXPECT_EQ(Cp932DecodingDigest(block * kCp932DecodingLeadsPerBlock),
                   kCp932DecodingDigests[block]);
     }
 }
-#endif
 
 TEST(TextCodecTest, Utf8ToCp932) {
     EXPECT_EQ(Utf8ToCp932("Ｆ♯ さくら"), "\x82\x65\x81\xF2 \x82\xB3\x82\xAD\x82\xE7");

@@ -158,9 +158,7 @@ TEST(TrackReaderTest, ReadsTheComposedSong) {
     g_keyState.keyIndex = 0;
     BuildScale(0, 5);
     SongScore score = {};
-    g_songObserver = {CaptureSongScore, &score};
-    GenerateSongFromTick(1000);
-    g_songObserver = {};
+    GenerateSongFromTick(1000, SongObserver{CaptureSongScore, &score}, nullptr);
 
     ASSERT_TRUE(score.complete);
     EXPECT_EQ(score.noteCount, 256u);

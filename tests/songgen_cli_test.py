@@ -28,8 +28,20 @@ def fixture(name):
         return f.read()
 
 
-def run(folder, *args):
-    return subprocess.run([SONGGEN, *args], cwd=folder, capture_output=True, timeout=60)
+# A library that makes songgen's allocations or iconv fail (tests/fault/preload_faults.cpp);
+# unset where it cannot be loaded (Windows, sanitizers).
+PRELOAD_FAULTS = os.environ.get("RS_PRELOAD_FAULTS")
+WORK_BUFFER_SIZE = 17000  # kWorkBufferSize, common/records.h
+TRACK_BUFFER_SIZE = 10000  # kTrackBufferSize
+
+
+def run(folder, *args, stdout=subprocess.PIPE, env=None):
+    return subprocess.run([SONGGEN, *args], cwd=folder, stdout=stdout, stderr=subprocess.PIPE,
+                          timeout=60, env=env)
+
+
+def with_faults(**faults):
+    return dict(os.environ, LD_PRELOAD=PRELOAD_FAULTS, **faults)
 
 
 class SongGenTest(unittest.TestCase):
@@ -117,6 +129,40 @@ class SongGenTest(unittest.TestCase):
         self.assertEqual(r.stderr.decode("utf-8").count("death"), 1)
         self.assertEqual(self.read("random.mid"), fixture("example-c-1000.mid"))
         self.assertTrue(r.stdout.decode("utf-8").startswith("きょうは/"))
+
+    def test_standard_output_that_cannot_be_written(self):
+        self.write("source.txt", EXAMPLE)
+        for args in (["--tick", "1000"], ["--tick", "1000", "--musicxml", "-"], ["--help"]):
+            with self.subTest(args=args), open("/dev/full", "wb") as full:
+                r = run(self.dir, *args, stdout=full)
+                self.assertEqual(r.returncode, 3)
+                self.assertIn("standard output could not be written", r.stderr.decode())
+        self.assertEqual(self.read("random.mid"), fixture("example-c-1000.mid"))
+
+    @unittest.skipUnless(PRELOAD_FAULTS, "no fault library here")
+    def test_what_the_system_cannot_give(self):
+        cases = [
+            ("no memory for the work buffer", {"RS_FAIL_ALLOCATION": str(WORK_BUFFER_SIZE)},
+             EXAMPLE, "death"),
+            ("no memory for the track buffer", {"RS_FAIL_ALLOCATION": str(TRACK_BUFFER_SIZE)},
+             EXAMPLE, "death"),
+            ("UTF-8 where iconv has no CP932", {"RS_FAIL_ICONV": "1"},
+             "さくら\nきょうは\nはれ\n".encode(), "cannot convert text to CP932"),
+        ]
+        for name, faults, source, said in cases:
+            with self.subTest(name):
+                self.write("source.txt", source)
+                self.write("tmp.txt", b"old lyrics")
+                r = run(self.dir, "--tick", "1000", env=with_faults(**faults))
+                self.assertEqual(r.returncode, 3)
+                self.assertEqual(r.stderr.decode("utf-8").count(said), 1, r.stderr)
+                self.assertEqual(r.stdout, b"")
+                self.assertEqual(self.read("tmp.txt"), b"old lyrics")
+                self.assertFalse(os.path.exists(os.path.join(self.dir, "random.mid")))
+        self.write("source.txt", EXAMPLE)
+        r = run(self.dir, "--tick", "1000", env=with_faults(RS_FAIL_ICONV="1"))
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(self.read("random.mid"), fixture("example-c-1000.mid"))
 
     def test_bad_options(self):
         for args in (["--tick"], ["--tick", "-1"], ["--tick", "4294967296"], ["--key", "12"],

@@ -6,9 +6,12 @@ Each row: a name, the bytes of "source.txt" (None: no such file), the
 refusal the extraction gives it (a SourceRefusal name, "kSourceUsable" when
 it is taken), and the tick and key to compose with.
 
-Run as a script, it writes the table as a C++ header:
+Run as a script, it writes the table as a C++ header, or as JSON (the
+bytes in hex, null for no file) for the browser edition's tests:
     source_rows.py OUT.h
+    source_rows.py --json OUT.json
 """
+import json
 import random
 import sys
 from typing import NamedTuple, Optional
@@ -139,6 +142,12 @@ def header():
             "#endif  // RANDOMSONG_TESTS_SOURCE_ROWS_H\n")
 
 
+def rows_json():
+    return json.dumps([{**row._asdict(), "source": None if row.source is None else row.source.hex()}
+                       for row in ROWS], ensure_ascii=False)
+
+
 if __name__ == "__main__":
-    with open(sys.argv[1], "w", encoding="utf-8") as out:
-        out.write(header())
+    as_json = sys.argv[1] == "--json"
+    with open(sys.argv[-1], "w", encoding="utf-8") as out:
+        out.write(rows_json() if as_json else header())

@@ -10,6 +10,7 @@
 #include "common/records.h"
 #include "platform/headless_ui.h"
 #include "platform/text_codec.h"
+#include "smf/smf_writer.h"
 
 ScratchDir::ScratchDir() : previous_(std::filesystem::current_path()) {
     std::random_device seed;

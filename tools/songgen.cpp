@@ -53,26 +53,15 @@ const char kHelp[] =
     "\n"
     "Exit status: 0 the song was written; 1 source.txt was refused (nothing is\n"
     "written, the reason goes to standard error); 2 bad options; 3 an output\n"
-    "file could not be created (\"death\" on standard error; the other files are\n"
-    "still written).\n";
+    "could not be written: a file (\"death\" on standard error; the other files\n"
+    "are still written), standard output, or all of them when the memory for\n"
+    "the song cannot be had or this system cannot convert source.txt to CP932.\n";
 
 struct Options {
     std::uint32_t tick;
     bool tickGiven;
     int key;
     const char* musicxml;  // the score's file, "-" for standard output, null for none
-};
-
-// The key names accepted besides an index, ASCII and as the dialog shows them.
-struct KeyAlias {
-    const char* name;
-    int key;
-};
-
-const KeyAlias kKeyAliases[] = {
-    {"C", 0},  {"C#", 1}, {"Db", 1},  {"D", 2},  {"D#", 3}, {"Eb", 3},  {"E", 4},
-    {"F", 5},  {"F#", 6}, {"Gb", 6},  {"G", 7},  {"G#", 8}, {"Ab", 8},  {"A", 9},
-    {"A#", 10}, {"Bb", 10}, {"B", 11},
 };
 
 bool ParseNumber(const char* text, unsigned long long limit, unsigned long long* value) {
@@ -87,14 +76,30 @@ int ParseKey(const char* text) {
     unsigned long long index = 0;
     if (ParseNumber(text, kKeyCount - 1, &index)) return static_cast<int>(index);
     if (text == nullptr) return -1;
-    for (const KeyAlias& alias : kKeyAliases) {
-        if (std::strcmp(text, alias.name) == 0) return alias.key;
-    }
+    // Besides an index: an ASCII name, or the name as the dialog shows it.
     const std::string cp932 = Utf8ToCp932(text);
-    for (unsigned k = 0; k < kKeyCount && !cp932.empty(); ++k) {
-        if (cp932 == kKeyNames[k]) return static_cast<int>(k);
+    for (unsigned k = 0; k < kKeyCount; ++k) {
+        for (const char* name : kKeys[k].asciiNames) {
+            if (name != nullptr && std::strcmp(text, name) == 0) return static_cast<int>(k);
+        }
+        if (!cp932.empty() && cp932 == kKeys[k].name) return static_cast<int>(k);
     }
     return -1;
+}
+
+// True when all that was printed on standard output got there; else says
+// so on standard error.
+bool FlushStandardOutput() {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+    std::fputs("songgen: standard output could not be written\n", stderr);
+    return false;
+}
+
+// The help text on standard output; the exit status.
+int PrintHelp() {
+    std::fputs(kUsage, stdout);
+    std::printf(kHelp, static_cast<unsigned>(kSourceMinSize), static_cast<unsigned>(kSourceMaxSize));
+    return FlushStandardOutput() ? 0 : kExitNotWritten;
 }
 
 // 0 when the options are good, else the exit status.
@@ -105,10 +110,7 @@ int ParseOptions(int argc, char** argv, Options* options) {
         unsigned long long tick = 0;
         const int key = std::strcmp(arg, "--key") == 0 ? ParseKey(value) : -1;
         if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
-            std::fputs(kUsage, stdout);
-            std::printf(kHelp, static_cast<unsigned>(kSourceMinSize),
-                        static_cast<unsigned>(kSourceMaxSize));
-            std::exit(0);
+            std::exit(PrintHelp());
         } else if (std::strcmp(arg, "--tick") == 0 && ParseNumber(value, 0xFFFFFFFFull, &tick)) {
             options->tick = static_cast<std::uint32_t>(tick);
             options->tickGiven = true;
@@ -133,25 +135,27 @@ void PrintLyrics(const SongReport& report) {
     std::fputc('\n', stdout);
 }
 
-// The score on standard output; false when it could not be made.
+// The score on standard output; false when its text could not be made. A
+// failed write shows in FlushStandardOutput.
 bool PrintScore(const SongScore& score) {
     std::uint32_t size = 0;
     std::uint8_t* text = NewScoreText(score, &size);
     if (text == nullptr) return false;
-    const bool ok = std::fwrite(text, 1, size, stdout) == size;
+    std::fwrite(text, 1, size, stdout);
     std::free(text);
-    return ok;
+    return true;
 }
 
 // The lyrics, or the score in their place, on standard output, and the score
 // file when one is asked for. False when the score was not written.
-bool PrintAndWriteScore(const Options& options, const SongScore& score, const SongReport& report) {
+bool PrintSongAndWriteScore(const Options& options, const SongScore& score,
+                            const SongReport& report) {
     const bool toOutput = options.musicxml != nullptr && std::strcmp(options.musicxml, "-") == 0;
     if (!toOutput) PrintLyrics(report);
     if (options.musicxml == nullptr) return true;
     if (!toOutput) return WriteScoreFile(options.musicxml, score);
     if (PrintScore(score)) return true;
-    std::fputs("songgen: the score could not be written to standard output\n", stderr);
+    std::fputs("songgen: the score could not be made for standard output\n", stderr);
     return false;
 }
 
@@ -167,11 +171,17 @@ int main(int argc, char** argv) {
     const SongReport report =
         GenerateReportedSong(options.tickGiven ? options.tick : GetTickCount(), options.key,
                              options.musicxml != nullptr ? &score : nullptr, &leftOut);
+    // The "death" box has said it on standard error.
+    if (report.noBuffers) return kExitNotWritten;
     if (report.refusal != kSourceUsable) {
         std::fprintf(stderr, "%s\n", RefusalReason(report).c_str());
-        return kExitRefused;
+        // No source is usable on a system that cannot convert it.
+        return report.refusal == kSourceNoConverter ? kExitNotWritten : kExitRefused;
     }
     ReportLeftOut(leftOut);
-    const bool scoreWritten = PrintAndWriteScore(options, score, report);
-    return report.lyricsWritten && report.songWritten && scoreWritten ? 0 : kExitNotWritten;
+    const bool scoreWritten = PrintSongAndWriteScore(options, score, report);
+    const bool printed = FlushStandardOutput();
+    return report.lyricsWritten && report.songWritten && scoreWritten && printed
+               ? 0
+               : kExitNotWritten;
 }

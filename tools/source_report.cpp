@@ -77,6 +77,9 @@ std::string RefusalReason(const SongReport& report) {
         return "source.txt has no other line with text to move on to (it needs two or more lines of kana)";
     case kSourceBadEncoding:
         return BadEncodingReason(report.sourceEncoding);
+    case kSourceNoConverter:
+        return "source.txt needs converting to CP932, but this system cannot convert text to"
+               " CP932 (iconv has no CP932 module)";
     case kSourceUsable:
         break;
     }
@@ -106,12 +109,9 @@ SongReport GenerateReportedSong(std::uint32_t tick, int key, SongScore* score,
                                 std::vector<LeftOutLine>* leftOut) {
     g_keyState.keyIndex = static_cast<std::int8_t>(key);
     BuildScale(g_keyState.keyIndex);
-    if (score != nullptr) g_songObserver = {CaptureSongScore, score};
+    SongObserver observer = {};
+    if (score != nullptr) observer = {CaptureSongScore, score};
     const LeftOutSink sink = {CollectLeftOut, leftOut};
-    g_leftOutSink = &sink;
-    const SongReport report = GenerateSongFromTick(tick);
-    g_leftOutSink = nullptr;
-    g_songObserver = {};
-    return report;
+    return GenerateSongFromTick(tick, observer, &sink);
 }
 

@@ -98,8 +98,8 @@ SongReport Generate(std::uint32_t tick, int key) {
     for (const char* name : kOutputNames) std::remove(name);
     const SongReport report = GenerateReportedSong(tick, key, &score, &leftOut);
     HeadlessForgetMessageBoxes();
-    g_result.leftOut = LeftOutText(leftOut);
     if (report.refusal != kSourceUsable) return report;
+    g_result.leftOut = LeftOutText(leftOut);
     for (int i = 0; i < kOutputScore; ++i) g_result.outputs[i] = ReadWholeFile(kOutputNames[i]);
     KeepScore(score);
     return report;
@@ -138,9 +138,9 @@ EMSCRIPTEN_KEEPALIVE std::uint8_t* rs_source_buffer(std::uint32_t size) {
 
 // Composes a song from the bytes of rs_source_buffer, a file of savedSize
 // bytes as saved (more than the buffer holds when it is over the limit),
-// seeded by tick in key 0 to 11. Returns 1 when the source was taken, 0
-// when it was refused (rs_reason says why, nothing is written), -1 for a
-// key out of range.
+// seeded by tick in key 0 to 11. Returns 1 when the song was made, 0 when
+// the source was refused or the memory ran out (rs_reason says why; no
+// output is kept), -1 for a key out of range.
 EMSCRIPTEN_KEEPALIVE int rs_generate(std::uint32_t tick, int key, double savedSize) {
     if (key < 0 || key >= static_cast<int>(kKeyCount)) return -1;
     g_result = {};
@@ -155,6 +155,11 @@ EMSCRIPTEN_KEEPALIVE int rs_generate(std::uint32_t tick, int key, double savedSi
     g_source.clear();
     if (report.refusal != kSourceUsable) {
         g_result.reason = RefusalReason(report);
+        return 0;
+    }
+    if (report.noBuffers || !report.lyricsWritten || !report.songWritten) {
+        g_result = {};
+        g_result.reason = "death";  // what the desktop's box says then: no memory was left
         return 0;
     }
     g_result.resultText = Cp932ToUtf8(report.lyrics, std::strlen(report.lyrics));

@@ -42,6 +42,11 @@ function makeEngine(m) {
       throw new RangeError(`no key ${key}`);
     }
   };
+  const checkTick = (tick) => {
+    if (!Number.isInteger(tick) || tick < 0 || tick > 0xFFFFFFFF) {
+      throw new RangeError(`no tick count ${tick}: 0 to 4294967295`);
+    }
+  };
   return {
     keyCount: m._rs_key_count(),
     keyName(key) {
@@ -54,10 +59,11 @@ function makeEngine(m) {
     },
     generate(bytes, tick, key, savedSize = bytes.length) {
       checkKey(key);
+      checkTick(tick);
       const handed = bytes.subarray(0, Math.min(bytes.length, SOURCE_BYTES_NEEDED));
       const buffer = m._rs_source_buffer(handed.length);
       m.HEAPU8.set(handed, buffer);
-      const accepted = m._rs_generate(tick >>> 0, key, savedSize) === 1;
+      const accepted = m._rs_generate(tick, key, savedSize) === 1;
       return {
         accepted,
         reason: text(m._rs_reason()),

@@ -101,6 +101,18 @@ const Case kCases[] = {
      [] { SourceThatBecomes(ExampleSource() + ExampleSource()); }, kSourceShortRead},
     {"changes within its size",
      [] { SourceThatBecomes(Sjis("かわった") + ExampleSource().substr(8)); }, kSourceUsable},
+    {"UTF-8 where iconv has no CP932",
+     [] {
+         Source("さくら\r\nきょうは\r\nはれ\r\n");
+         FailNextConverterOpen(true);
+     },
+     kSourceNoConverter},
+    {"CP932 where iconv has no CP932",
+     [] {
+         Source(ExampleSource());
+         FailNextConverterOpen(true);
+     },
+     kSourceUsable},
 };
 
 class BadSourceTest : public DialogTest, public ::testing::WithParamInterface<Case> {};
@@ -120,6 +132,7 @@ TEST_P(BadSourceTest, IsRefusedWithTheBoxOrWrittenWhole) {
     alarm(60);
     const bool pressed = PressFor(c, &boxes, &refusal);
     alarm(0);
+    FailNextConverterOpen(false);  // a CP932 source needs no converter
     if (!pressed) GTEST_SKIP() << "no unprivileged child can be made here";
     EXPECT_EQ(refusal, c.refusal);
     EXPECT_EQ(CountOpenHandles(), handles);

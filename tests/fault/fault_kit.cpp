@@ -1,12 +1,14 @@
 #include "fault_kit.h"
 
 #include <dirent.h>
+#include <iconv.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -21,8 +23,45 @@
 namespace {
 
 std::function<void()> g_beforeRead;  // run by the next ReadFile, then dropped
+std::size_t g_failingSize = 0;       // the next allocation of this size fails; 0 for none
+bool g_failConverterOpen = false;    // the next iconv_open fails
+
+// Whether an allocation of size fails; a failure is used up.
+bool AllocationFails(std::size_t size) {
+    if (g_failingSize == 0 || size != g_failingSize) return false;
+    g_failingSize = 0;
+    return true;
+}
 
 }  // namespace
+
+extern "C" {
+void* __real_malloc(std::size_t size);
+void* __real_calloc(std::size_t count, std::size_t size);
+iconv_t __real_iconv_open(const char* to, const char* from);
+
+void* __wrap_malloc(std::size_t size) {
+    return AllocationFails(size) ? nullptr : __real_malloc(size);
+}
+
+void* __wrap_calloc(std::size_t count, std::size_t size) {
+    return AllocationFails(count * size) ? nullptr : __real_calloc(count, size);
+}
+
+iconv_t __wrap_iconv_open(const char* to, const char* from) {
+    if (!std::exchange(g_failConverterOpen, false)) return __real_iconv_open(to, from);
+    errno = EINVAL;
+    return reinterpret_cast<iconv_t>(-1);
+}
+}
+
+void FailNextAllocation(std::size_t size) {
+    g_failingSize = size;
+}
+
+void FailNextConverterOpen(bool fail) {
+    g_failConverterOpen = fail;
+}
 
 // The link wraps the system code's ReadFile (see CMakeLists.txt): its calls
 // come here, and the real one is reached under the __real_ name.
@@ -92,7 +131,7 @@ Outputs PlantEarlierOutputs() {
 Boxes Press(unsigned tick) {
     const unsigned deaths = HeadlessMessageBoxCount("death");
     const unsigned all = HeadlessMessageBoxCount(nullptr);
-    GenerateSongFromTick(tick);
+    GenerateSongFromTick(tick, {}, nullptr);
     Boxes boxes;
     boxes.deaths = HeadlessMessageBoxCount("death") - deaths;
     boxes.sourceFailures = HeadlessMessageBoxCount(nullptr) - all - boxes.deaths;

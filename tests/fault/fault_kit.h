@@ -5,6 +5,7 @@
 #ifndef RANDOMSONG_TESTS_FAULT_FAULT_KIT_H
 #define RANDOMSONG_TESTS_FAULT_FAULT_KIT_H
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -22,6 +23,14 @@ unsigned CountOpenHandles();
 // Makes action run once, right before the next ReadFile that the system
 // code calls (the read of "source.txt" after its size was taken).
 void BeforeNextRead(std::function<void()> action);
+
+// Makes the next malloc or calloc of size bytes in the system code fail,
+// as when memory is short; 0 for none.
+void FailNextAllocation(std::size_t size);
+
+// Makes the next iconv_open in the system code fail, as on a system without
+// the CP932 module; false for none.
+void FailNextConverterOpen(bool fail);
 
 // The two output files of the current folder; an absent file reads as empty.
 struct Outputs {

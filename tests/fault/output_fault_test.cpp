@@ -15,6 +15,7 @@
 #include <string>
 
 #include "common/globals.h"
+#include "common/records.h"
 #include "fault_kit.h"
 #include "platform/headless_ui.h"
 #include "platform/winapi.h"
@@ -139,6 +140,11 @@ const Case kCases[] = {
     {"source.txt held open", Runner::kHere, [] { Hold("source.txt"); }, Release, {0, 1}, false,
      false},
     {"a read-only folder", Runner::kUnprivileged, ReadOnlyFolder, Writable, {2, 0}, false, false},
+    {"no memory for the work buffer", Runner::kHere, [] { FailNextAllocation(kWorkBufferSize); },
+     [] { FailNextAllocation(0); }, {1, 0}, false, false},
+    {"no memory for the track buffer", Runner::kHere,
+     [] { FailNextAllocation(kTrackBufferSize); }, [] { FailNextAllocation(0); }, {1, 0}, false,
+     false},
     {"read-only files", Runner::kUnprivileged,
      [] {
          chmod("tmp.txt", 0444);

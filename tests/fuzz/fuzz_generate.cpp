@@ -110,8 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     BuildScale(g_keyState.keyIndex);
     static SongScore score;
     score = SongScore{};
-    g_songObserver = {CaptureSongScore, &score};
-    GenerateSongFromTick(input.seed);
+    GenerateSongFromTick(input.seed, SongObserver{CaptureSongScore, &score}, nullptr);
 
     CheckNoTemporaryFiles();
     FUZZ_CHECK(!g_generating);

@@ -1,0 +1,98 @@
+// The browser edition's engine in node against the Linux songgen: for the
+// rows of tests/source_rows.py and a few sources only a page meets, in
+// several keys and ticks, generate() gives songgen's files byte for byte,
+// its lyrics, its refusal reasons and its list of what was left out.
+//
+// usage: node engine_test.mjs SITE_DIR SONGGEN ROWS_JSON
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { pathToFileURL } from 'node:url';
+
+const [siteDir, songgen, rowsJson] = process.argv.slice(2).map((p) => resolve(p));
+const { loadEngine } = await import(pathToFileURL(join(siteDir, 'engine.js')).href);
+const engine = await loadEngine({ wasmBinary: readFileSync(join(siteDir, 'engine.wasm')) });
+const folder = mkdtempSync(join(tmpdir(), 'engine-test-'));
+const OUTPUTS = ['tmp.txt', 'random.mid', 'score.musicxml'];
+
+// What songgen makes of source in folder: its status, its texts and files.
+function runSonggen(source, tick, key) {
+  for (const name of OUTPUTS) rmSync(join(folder, name), { force: true });
+  writeFileSync(join(folder, 'source.txt'), source);
+  const { status, stdout, stderr } = spawnSync(
+    songgen, ['--tick', String(tick), '--key', String(key), '--musicxml', 'score.musicxml'],
+    { cwd: folder });
+  const files = OUTPUTS.map((name) => (existsSync(join(folder, name))
+    ? readFileSync(join(folder, name)) : null));
+  return { status, stdout: stdout.toString(), stderr: stderr.toString(), files };
+}
+
+// The page hands the engine at most 10001 bytes and the file's real size.
+function check(name, source, tick, key) {
+  const expected = runSonggen(source, tick, key);
+  const got = engine.generate(source.subarray(0, 10001), tick, key, source.length);
+  const what = `${name}, tick ${tick}, key ${key}`;
+  assert.equal(got.accepted, expected.status === 0, `${what}: ${expected.stderr}`);
+  if (!got.accepted) {
+    assert.equal(expected.status, 1, what);
+    assert.equal(`${got.reason}\n`, expected.stderr.split(/(?<=\n)/).at(-1), what);
+    assert.equal(got.leftOut, '', `${what}: songgen lists what is left out of songs only`);
+    assert.deepEqual([got.lyrics.length, got.song.length, got.score.length], [0, 0, 0], what);
+    return;
+  }
+  assert.equal(got.reason, '', what);
+  assert.equal(got.leftOut, expected.stderr, what);
+  assert.equal(`${got.resultText}\n`, expected.stdout, what);
+  [got.lyrics, got.song, got.score].forEach((bytes, i) => {
+    assert.ok(Buffer.from(bytes).equals(expected.files[i]), `${what}: ${OUTPUTS[i]}`);
+  });
+}
+
+const encoder = new TextEncoder();
+const utf16le = (text) => Buffer.from(`\ufeff${text}`, 'utf16le');
+// Sources that only a page meets, or that the table has no row for.
+const extraSources = [
+  ['empty', new Uint8Array(0)],
+  ['20000 bytes, handed in part', Buffer.alloc(20000, 0x82)],
+  ['the text area: UTF-8 without a mark, with emoji and control characters',
+   encoder.encode('さくら🌸\nきょうは\u0007はれ\tです\nℵ')],
+  ['UTF-16LE with kanji and a character CP932 lacks', utf16le('春の\r\nうた\u20ac\r\n')],
+  ['too large once converted, with emoji left out', encoder.encode(`🌸${'a'.repeat(5000)}\n`)],
+  ['UTF-16 without a byte order mark', Buffer.from('さくら\r\nはれ\r\n', 'utf16le')],
+  ['binary', Buffer.from(Array.from({ length: 3000 }, (_, i) => (i * 131 + 7) & 0xFF))],
+  ['the bundled example', readFileSync(new URL('../../examples/source.txt', import.meta.url))],
+];
+
+const rows = JSON.parse(readFileSync(rowsJson, 'utf8'))
+  .filter((row) => row.source !== null)  // a page always has a source
+  .map((row) => [row.name, Buffer.from(row.source, 'hex'), row.tick, row.key]);
+let cases = 0;
+try {
+  for (const [name, source, tick = 5, key = 0] of [...rows, ...extraSources]) {
+    for (const [t, k] of [[tick, key], [tick + 1000, (key + 7) % 12], [0xFFFFFFFF, 11]]) {
+      check(name, source, t, k);
+      cases += 1;
+    }
+  }
+} finally {
+  rmSync(folder, { recursive: true, force: true });
+}
+
+// The dialog's labels of every key.
+const KEY_NAMES = ['Ｃ', 'Ｄ♭', 'Ｄ', 'Ｅ♭', 'Ｅ', 'Ｆ', 'Ｆ♯', 'Ｇ', 'Ａ♭', 'Ａ', 'Ｂ♭', 'Ｂ'];
+const SCALES = [
+  '57 60 62 64 67 69 72 74', '58 61 63 65 68 70 73 75', '57 59 62 64 66 69 71 74',
+  '58 60 63 65 67 70 72 75', '59 61 64 66 68 71 73', '57 60 62 65 67 69 72 74',
+  '58 61 63 66 68 70 73 75', '57 59 62 64 67 69 71 74', '58 60 63 65 68 70 72 75',
+  '57 59 61 64 66 69 71 73', '58 60 62 65 67 70 72 74', '59 61 63 66 68 71 73 75',
+];
+assert.equal(engine.keyCount, 12);
+for (let k = 0; k < 12; k += 1) {
+  assert.equal(engine.keyName(k), KEY_NAMES[k]);
+  assert.equal(engine.scaleText(k), `${SCALES[k]} `);
+}
+assert.throws(() => engine.generate(new Uint8Array(10), 0, 12), RangeError);
+assert.throws(() => engine.generate(new Uint8Array(10), 2 ** 32, 0), RangeError);
+console.log(`engine: ${cases} generations equal songgen's, and the 12 keys' labels`);
