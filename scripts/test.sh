@@ -17,6 +17,11 @@ cmake --build --preset web
 timeout 120 node build-web/web/codec_check.js
 python3 tests/source_rows.py --json build-web/source_rows.json
 timeout 300 node tests/web/engine_test.mjs build-web/site build/tools/songgen build-web/source_rows.json
+# The page in Debian's headless Chromium, served under a sub-path: its songs
+# against songgen's, the keyboard, offline use and the layout.
+npm ci --prefix tests/web --no-audit --no-fund
+SITE=build-web/site SONGGEN=build/tools/songgen \
+  timeout 600 node --test tests/web/songs.test.mjs tests/web/page.test.mjs
 
 # The whole suite again under AddressSanitizer, LeakSanitizer and
 # UndefinedBehaviorSanitizer; songgen under valgrind's memcheck; and a short

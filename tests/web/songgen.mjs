@@ -8,8 +8,8 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 export const REPO = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-export const SITE = process.env.SITE ?? path.join(REPO, 'build-web/site');
-const SONGGEN = process.env.SONGGEN ?? path.join(REPO, 'build/tools/songgen');
+export const SITE = path.resolve(process.env.SITE ?? path.join(REPO, 'build-web/site'));
+const SONGGEN = path.resolve(process.env.SONGGEN ?? path.join(REPO, 'build/tools/songgen'));
 
 // songgen --tick tick --key key --musicxml in a fresh folder holding bytes as
 // source.txt: { status, stderr, shown, lyrics, song, score }: shown is the
