@@ -173,6 +173,7 @@ async function start() {
   listenToControls();
   for (const button of [g_ui.keyDown, g_ui.keyUp, g_ui.generate]) button.disabled = false;
   document.documentElement.dataset.ready = 'true';
+  performance.mark('randomsong:ready');
 }
 
 start().catch((error) => {
