@@ -165,6 +165,12 @@ test('the source is kept between visits: typed text, or an opened file\'s bytes'
   assert.equal(await page.inputValue('#source'), 'あい\nかき\n');
   await press(page, 8);
   assertSameSong(await shown(page), songgen(cp932, 8, 0), 'kept file');
+
+  // Editing the file's text makes the text the source, as UTF-8.
+  await page.fill('#source', 'あい\nかき\nさ\n');
+  assert.equal(await page.textContent('#source-origin'), '');
+  await press(page, 8);
+  assertSameSong(await shown(page), songgen(Buffer.from('あい\nかき\nさ\n'), 8, 0), 'edited text');
   await context.close();
 });
 
