@@ -58,7 +58,8 @@ test('every source gives songgen\'s files in three keys, or its refusal with the
   let refusals = 0;
   for (const row of rows) {
     await openFile(g_page, row.bytes);
-    for (const key of [row.key, (row.key + 4) % 12, (row.key + 9) % 12]) {
+    // Neighbouring keys, a step of 「+」 or 「-」 apart.
+    for (const key of [row.key, (row.key + 1) % 12, (row.key + 11) % 12]) {
       const label = `${row.name}, key ${key}`;
       const expected = songgen(row.bytes, row.tick, key);
       const before = expected.status === 0 ? null : await shown(g_page);
