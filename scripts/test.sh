@@ -18,11 +18,13 @@ cmake --build --preset web
 timeout 120 node build-web/web/codec_check.js
 python3 tests/source_rows.py --json build-web/source_rows.json
 timeout 300 node tests/web/engine_test.mjs build-web/site build/tools/songgen build-web/source_rows.json
-# Playback and the score on the page, in headless Chromium: the notes the
-# player schedules and sounds, the score of all 12 keys, the follow-along,
-# widths, print and offline.
+# The page in Debian's headless Chromium, served under a sub-path: its songs
+# against songgen's, the keyboard, offline use and the layout; playback and
+# the score: the notes the player schedules and sounds, the score of all 12
+# keys, the follow-along, widths, print and offline.
 npm ci --prefix tests/web --no-audit --no-fund
-timeout 300 node --test tests/web/listen_test.mjs
+SITE=build-web/site SONGGEN=build/tools/songgen \
+  timeout 600 node --test tests/web/songs.test.mjs tests/web/page.test.mjs tests/web/listen.test.mjs
 
 # The whole suite again under AddressSanitizer, LeakSanitizer and
 # UndefinedBehaviorSanitizer; songgen under valgrind's memcheck; and a short

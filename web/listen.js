@@ -34,7 +34,7 @@ export function markSyllables(element, syllables) {
     };
     for (const ch of syllable) {
       const found = text.indexOf(ch, at);
-      if (found < 0) return;
+      if (found < 0) break;
       if (found > at) {
         close();
         plain += text.slice(at, found);
@@ -59,13 +59,18 @@ export function attachListening({ play, print, score, result }) {
   let marked = false;
   let sung = [];
 
+  // The buttons stay in the Tab order while they cannot act yet: they say
+  // why (aria-disabled) instead of vanishing from it.
+  const enable = (button, on) => button.setAttribute('aria-disabled', String(!on));
   play.textContent = LOADING;
-  play.disabled = true;
+  enable(play, false);
   score.setAttribute('aria-busy', 'true');
   score.textContent = '楽譜を' + LOADING;
   if (print) {
-    print.disabled = true;
-    print.addEventListener('click', () => window.print());
+    enable(print, false);
+    print.addEventListener('click', () => {
+      if (print.getAttribute('aria-disabled') !== 'true') window.print();
+    });
   }
 
   const follow = (index) => {
@@ -87,14 +92,14 @@ export function attachListening({ play, print, score, result }) {
         markSyllables(result, read.syllables);
         marked = true;
       }
-      play.disabled = false;
+      enable(play, true);
       play.textContent = PLAY;
     }
     if (view && song.score) {
       const bytes = song.score;
       song.score = null;
       return view.draw(bytes).then(() => {
-        if (print) print.disabled = false;
+        if (print) enable(print, true);
       });
     }
     return Promise.resolve();

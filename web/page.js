@@ -175,6 +175,7 @@ async function start() {
   for (const button of [g_ui.keyDown, g_ui.keyUp, g_ui.generate]) button.disabled = false;
   const listening = attachListening({ play: $('play'), print: $('print-score'), score: $('score'), result: g_ui.result });
   document.documentElement.dataset.ready = 'true';
+  performance.mark('randomsong:ready');
   // The player and the engraver are large: they load once the page can be used.
   listening.load();
 }

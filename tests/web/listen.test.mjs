@@ -1,7 +1,7 @@
 // The player and the score view in headless Chromium: fed with songgen's
 // files for the bundled example (examples/source.txt) in all twelve keys on a page of their own,
 // and on the site's page after a press.
-//   node --test tests/web/listen_test.mjs
+//   node --test tests/web/listen.test.mjs
 // Environment: SITE (the built site, build-web/site), SONGGEN (the Linux
 // songgen, build/tools/songgen), CHROMIUM.
 import { test, before, after } from 'node:test';
@@ -52,7 +52,7 @@ function lyricLetters(file) {
 before(async () => {
   root = fs.mkdtempSync(path.join(os.tmpdir(), 'listen-'));
   fs.cpSync(site, root, { recursive: true });
-  fs.copyFileSync(path.join(here, 'listen_harness.html'), path.join(root, 'harness.html'));
+  fs.copyFileSync(path.join(here, 'listen-harness.html'), path.join(root, 'harness.html'));
   for (let key = 0; key < 12; key++) {
     const dir = path.join(root, `k${key}`);
     fs.mkdirSync(dir);
@@ -94,6 +94,31 @@ async function harness(t) {
   await page.evaluate(() => window.loaded);
   return page;
 }
+
+test('the syllables are marked in the lyric text without changing it', async (t) => {
+  const page = await harness(t);
+  // text, syllables, then the marks: [syllable index, its characters].
+  const cases = [
+    ['きょうは/はれ\r\n', ['きょ', 'う', 'は', 'は', 'れ'], [[0, 'きょ'], [1, 'う'], [2, 'は'], [3, 'は'], [4, 'れ']]],
+    ['き\r\nょう', ['きょ', 'う'], [[0, 'き'], [0, 'ょ'], [1, 'う']]],
+    ['あい', ['あ', 'ん', 'い'], [[0, 'あ'], [2, 'い']]],
+    ['ちや/ん', ['ちゃ', 'ん'], [[0, 'ち'], [1, 'ん']]],
+    ['', ['あ'], []],
+  ];
+  for (const [text, syllables, marks] of cases) {
+    const got = await page.evaluate(async ([text, syllables]) => {
+      const { markSyllables } = await import('./listen.js');
+      const element = document.createElement('output');
+      element.textContent = text;
+      markSyllables(element, syllables);
+      return {
+        text: element.textContent,
+        marks: Array.from(element.querySelectorAll('.syllable'), (s) => [Number(s.dataset.n), s.textContent]),
+      };
+    }, [text, syllables]);
+    assert.deepEqual(got, { text, marks }, JSON.stringify(text));
+  }
+});
 
 test('the player schedules every note at its onset and pitch, and sounds them', async (t) => {
   const page = await harness(t);
