@@ -1,6 +1,7 @@
 // Plays a song's Standard MIDI File through a small Web Audio synthesizer.
 // Everything it plays is read back from the file's bytes: notes, tempo and
 // the lyric events that give each note its syllable.
+import './quiet.js';
 import { Midi } from '@tonejs/midi';
 // The library's modules one by one: its index makes an audio context (and
 // a clock in a worker) as soon as it is imported.
