@@ -1,6 +1,7 @@
-// The player and the score view in headless Chromium: fed with songgen's
-// files for the bundled example (examples/source.txt) in all twelve keys on a page of their own,
-// and on the site's page after a press.
+// The player and the score view in headless Chromium: on the site's page
+// after its presses, in all 12 keys, and on a page of their own fed with
+// songgen's files for the bundled example (examples/source.txt), for what
+// needs the player's own functions (audio rendered offline, a faster clock).
 //   node --test tests/web/listen.test.mjs
 // Environment: SITE (the built site, build-web/site), SONGGEN (the Linux
 // songgen, build/tools/songgen), CHROMIUM.
@@ -12,12 +13,13 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { launchBrowser } from './browser.mjs';
+import { press, setKey, watch } from './drive.mjs';
+import { KEY_NAMES } from './keys.mjs';
 import { serveSite } from './site_server.mjs';
+import { REPO, SITE, songgen } from './songgen.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const repo = path.resolve(here, '../..');
-const songgen = path.resolve(process.env.SONGGEN ?? path.join(repo, 'build/tools/songgen'));
-const site = path.resolve(process.env.SITE ?? path.join(repo, 'build-web/site'));
+const EXAMPLE = fs.readFileSync(path.join(REPO, 'examples/source.txt'));
 const TICK = 1000;
 // The key signature of each key index, as fifths (flats negative).
 const FIFTHS = [0, -5, 2, -3, 4, -1, 6, 1, -4, 3, -2, 5];
@@ -45,22 +47,23 @@ print(json.dumps({'ppq': m.ticks_per_beat, 'tempo': tempo, 'notes': notes}))`;
 
 // The syllables of tmp.txt in order, as one string: the lyric text without
 // its phrase separators and line breaks.
-function lyricLetters(file) {
-  return new TextDecoder('shift_jis').decode(fs.readFileSync(file)).replace(/[/\r\n]/g, '');
+function lyricLetters(bytes) {
+  return new TextDecoder('shift_jis').decode(bytes).replace(/[/\r\n]/g, '');
 }
 
 before(async () => {
   root = fs.mkdtempSync(path.join(os.tmpdir(), 'listen-'));
-  fs.cpSync(site, root, { recursive: true });
+  fs.cpSync(SITE, root, { recursive: true });
   fs.copyFileSync(path.join(here, 'listen-harness.html'), path.join(root, 'harness.html'));
-  for (let key = 0; key < 12; key++) {
+  for (const key of [0, 3]) {
     const dir = path.join(root, `k${key}`);
+    const files = songgen(EXAMPLE, TICK, key);
     fs.mkdirSync(dir);
-    fs.copyFileSync(path.join(repo, 'examples/source.txt'), path.join(dir, 'source.txt'));
-    execFileSync(songgen, ['--tick', String(TICK), '--key', String(key), '--musicxml', 'score.musicxml'], { cwd: dir });
+    fs.writeFileSync(path.join(dir, 'random.mid'), files.song);
+    fs.writeFileSync(path.join(dir, 'score.musicxml'), files.score);
+    fs.writeFileSync(path.join(dir, 'tmp.txt'), files.lyrics);
   }
   server = await serveSite(root);
-  server.origin = new URL(server.url).origin;
   browser = await launchBrowser();
 });
 
@@ -76,11 +79,7 @@ async function open(t, file, viewport = { width: 1000, height: 800 }) {
   const context = await browser.newContext({ viewport });
   const page = await context.newPage();
   const problems = [];
-  page.on('console', (m) => m.type() === 'error' && problems.push(`console: ${m.text()}`));
-  page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
-  context.on('request', (r) => {
-    if (new URL(r.url()).origin !== server.origin) problems.push(`request off the origin: ${r.url()}`);
-  });
+  watch(page, server.url, problems);
   t.after(async () => {
     await context.close();
     assert.deepEqual(problems, []);
@@ -162,12 +161,15 @@ test('the player schedules every note at its onset and pitch, and sounds them', 
   assert.ok(got.peak > 0.05 && got.peak < 1, `peak ${got.peak}`);
 });
 
-test('the score has every note with its syllable and the key signature, in all 12 keys', async (t) => {
-  const page = await harness(t);
+test('the score of each press has every note with its syllable and the key signature, in all 12 keys', async (t) => {
+  const { page } = await open(t, '');
+  await page.waitForFunction(() => document.getElementById('play').textContent === '再生');
   for (let key = 0; key < 12; key++) {
-    const got = await page.evaluate(async (folder) => {
-      document.getElementById('score').replaceChildren();
-      await window.showFixture(folder);
+    await setKey(page, key, KEY_NAMES);
+    await page.evaluate(() => document.getElementById('score').replaceChildren());
+    await press(page, TICK);
+    await page.waitForSelector('#score g.note');
+    const got = await page.evaluate(() => {
       const score = document.getElementById('score');
       const notes = Array.from(score.querySelectorAll('g.note'));
       const accidentals = Array.from(score.querySelector('g.keySig')?.querySelectorAll('g.keyAccid use') ?? []).map(
@@ -179,17 +181,20 @@ test('the score has every note with its syllable and the key signature, in all 1
         breaths: score.querySelectorAll('g.breath').length,
         tempo: score.querySelector('g.tempo')?.textContent.replace(/\s+/g, '') ?? '',
         meter: score.querySelectorAll('g.meterSig').length,
+        clefs: Array.from(score.querySelectorAll('g.clef use'), (use) => (use.getAttribute('href') ?? '').slice(1, 5)),
       };
-    }, `k${key}`);
+    });
+    const want = songgen(EXAMPLE, TICK, key);
     const msg = `key ${key}`;
     assert.equal(got.heads, 256, msg);
-    assert.equal(got.syllables, lyricLetters(path.join(root, `k${key}/tmp.txt`)), msg);
+    assert.equal(got.syllables, lyricLetters(want.lyrics), msg);
     const fifths = FIFTHS[key];
     assert.deepEqual(got.accidentals, Array(Math.abs(fifths)).fill(fifths < 0 ? 'E260' : 'E262'), msg);
-    const xml = fs.readFileSync(path.join(root, `k${key}/score.musicxml`), 'utf8');
-    assert.equal(got.breaths, xml.split('<breath-mark/>').length - 1, msg);
-    assert.match(got.tempo, /=131$/, msg);
+    assert.equal(got.breaths, want.score.toString('utf8').split('<breath-mark/>').length - 1, msg);
+    assert.equal(got.tempo, '\u2669=131', msg);
     assert.equal(got.meter, 1, msg);
+    // Treble clefs (G clef) only, one at each system's start.
+    assert.ok(got.clefs.length > 0 && got.clefs.every((c) => c === 'E050'), `${msg}: ${got.clefs}`);
   }
 });
 
@@ -218,7 +223,6 @@ test('while the song plays, the sounding note and its syllable are the highlight
     window.sampled = true;
     return window.frames;
   });
-  if (process.env.DEBUG_FRAMES) console.log(JSON.stringify(frames.slice(0, 200)), frames.length);
   // A note is lit from its onset until the next one; a frame may see the
   // transport up to 40 ms either side of a change.
   const slack = 0.04;
@@ -276,7 +280,7 @@ test('on the page: each press draws its score to the width, plays it, prints it 
 
   const first = await press(TICK);
   assert.equal(first.text, first.shown);
-  assert.equal(first.syllables, lyricLetters(path.join(root, 'k0/tmp.txt')));
+  assert.equal(first.syllables, lyricLetters(fs.readFileSync(path.join(root, 'k0/tmp.txt'))));
   assert.equal(first.spans, first.syllables);
   const wide = await page.evaluate(layout);
   assert.deepEqual({ ...wide, systems: undefined }, { notes: 256, systems: undefined, inside: true, overflow: false });
