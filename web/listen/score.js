@@ -13,6 +13,7 @@ export class ScoreView {
     this.asked = 0;
     this.waiting = [];
     this.loaded = false;
+    this.fresh = false;
     this.width = 0;
     this.notes = [];
     this.current = -1;
@@ -27,6 +28,7 @@ export class ScoreView {
   // Resolves once the score is shown (or a later one has taken its place).
   draw(bytes) {
     this.loaded = true;
+    this.fresh = true;
     this.width = this.layoutWidth();
     return this.ask({ xml: new TextDecoder().decode(bytes), width: this.width });
   }
@@ -63,6 +65,9 @@ export class ScoreView {
 
   show(svg) {
     this.element.innerHTML = svg;
+    // A new song starts at its top; a new layout keeps the place.
+    if (this.fresh) this.element.scrollTop = 0;
+    this.fresh = false;
     this.element.removeAttribute('aria-busy');
     this.notes = Array.from(this.element.querySelectorAll('g.note'));
     const current = this.current;
