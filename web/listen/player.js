@@ -43,10 +43,13 @@ export function readSong(bytes) {
   };
 }
 
+// Seconds a note takes to fall silent after its end.
+const RELEASE = 0.12;
+
 function makeVoice() {
   const voice = new Synth({
     oscillator: { type: 'triangle' },
-    envelope: { attack: 0.01, decay: 0.12, sustain: 0.55, release: 0.12 },
+    envelope: { attack: 0.01, decay: 0.12, sustain: 0.55, release: RELEASE },
     volume: -8,
   });
   return voice.toDestination();
@@ -134,7 +137,8 @@ export class Player {
       if (index === 0) this.firstOnset = time;
       draw.schedule(() => this.onNote(index), time);
     });
-    transport.schedule((time) => draw.schedule(() => this.stop(), time), `${this.song.endTicks}i`);
+    // The song ends once the last note's release has rung out.
+    transport.schedule((time) => draw.schedule(() => this.stop(), time + RELEASE), `${this.song.endTicks}i`);
     this.playing = true;
     this.onState(true);
     started.then(() => {
