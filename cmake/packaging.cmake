@@ -26,7 +26,16 @@ if(WIN32)
   # UTF-8 with a byte order mark and CR LF, which every Notepad reads.
   configure_file(${PROJECT_SOURCE_DIR}/packaging/readme-windows.txt.in
                  ${PROJECT_BINARY_DIR}/packaging/readme.txt @ONLY NEWLINE_STYLE CRLF)
-  install(FILES ${PROJECT_BINARY_DIR}/packaging/readme.txt DESTINATION ${RS_INSTALL_DOCDIR})
+  # The licence, then what the programs carry of others' code, in CR LF.
+  set(rs_license_parts ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/packaging/third-party.txt)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${rs_license_parts})
+  file(READ ${PROJECT_SOURCE_DIR}/LICENSE rs_license)
+  file(READ ${PROJECT_SOURCE_DIR}/packaging/third-party.txt rs_third_party)
+  file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/packaging/LICENSE.txt
+       CONTENT "${rs_license}\n\n${rs_third_party}" @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${PROJECT_BINARY_DIR}/packaging/readme.txt
+                ${PROJECT_BINARY_DIR}/packaging/LICENSE.txt
+          DESTINATION ${RS_INSTALL_DOCDIR})
 else()
   # Debian wants the changelog and the manual pages compressed, and
   # reproducibly: gzip -n keeps the time and name out. All three take the

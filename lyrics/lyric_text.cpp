@@ -18,19 +18,19 @@ struct LyricOutput {
     bool written;  // every piece so far reached the file whole; once false, stays false
 };
 
-// Writes one piece to the file and appends it to the display text as a
+// Writes one piece to the file and appends it to the out text as a
 // string would be: a 0 byte ends what is appended, while the file gets all.
 // After a failed write the file gets nothing more.
-void Emit(LyricOutput* display, const std::uint8_t* piece, std::uint32_t size) {
+void Emit(LyricOutput* out, const std::uint8_t* piece, std::uint32_t size) {
     DWORD written = 0;
-    display->written = display->written &&
-                       WriteFile(display->file, piece, size, &written, nullptr) &&
+    out->written = out->written &&
+                       WriteFile(out->file, piece, size, &written, nullptr) &&
                        written == size;
     for (std::uint32_t i = 0; i < size && piece[i] != 0; ++i) {
-        if (display->length + 1 >= kDisplayTextSize) break;
-        display->bytes[display->length++] = static_cast<char>(piece[i]);
+        if (out->length + 1 >= kDisplayTextSize) break;
+        out->bytes[out->length++] = static_cast<char>(piece[i]);
     }
-    display->bytes[display->length] = '\0';
+    out->bytes[out->length] = '\0';
 }
 
 }  // namespace
@@ -38,23 +38,23 @@ void Emit(LyricOutput* display, const std::uint8_t* piece, std::uint32_t size) {
 bool WriteLyricText(const std::uint8_t* workBuffer, char* shown) {
     static const std::uint8_t kSlash[] = {'/'};
     static const std::uint8_t kLineEnd[] = {kCR, kLF};
-    LyricOutput display;
-    display.bytes = shown;
-    display.length = 0;
-    display.bytes[0] = '\0';
-    display.file = OpenOutputFile("tmp.txt");
-    display.written = true;
+    LyricOutput out;
+    out.bytes = shown;
+    out.length = 0;
+    out.bytes[0] = '\0';
+    out.file = OpenOutputFile("tmp.txt");
+    out.written = true;
     const SyllableRecord* rec = RecordsOf(workBuffer);
     unsigned column = 0;
     for (unsigned s = 0; s < kSongSyllables; ++s) {
-        Emit(&display, rec[s].text, TextLength(rec[s]));
-        if (rec[s].phraseEnd != 0) Emit(&display, kSlash, sizeof kSlash);
+        Emit(&out, rec[s].text, TextLength(rec[s]));
+        if (rec[s].phraseEnd != 0) Emit(&out, kSlash, sizeof kSlash);
         if (++column >= kLyricRowSyllables) {
-            Emit(&display, kLineEnd, sizeof kLineEnd);
+            Emit(&out, kLineEnd, sizeof kLineEnd);
             column = 0;
         }
     }
-    const bool replaced = CloseOutputFile(display.file, display.written);
-    SetWindowTextA(GetDlgItem(g_dialog, IDC_RESULT), display.bytes);
+    const bool replaced = CloseOutputFile(out.file, out.written);
+    SetWindowTextA(GetDlgItem(g_dialog, IDC_RESULT), out.bytes);
     return replaced;
 }

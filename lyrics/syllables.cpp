@@ -8,14 +8,15 @@
 #include "lyrics/source_conversion.h"
 #include "platform/winapi.h"
 
+namespace {
+
+// The small kana that join the character before them into one syllable.
 const std::uint8_t kSmallKana[16][2] = {
     {0x82, 0x9F}, {0x82, 0xA1}, {0x82, 0xA3}, {0x82, 0xA5},  // ぁ ぃ ぅ ぇ
     {0x82, 0xA7}, {0x82, 0xE1}, {0x82, 0xE3}, {0x82, 0xE5},  // ぉ ゃ ゅ ょ
     {0x83, 0x40}, {0x83, 0x42}, {0x83, 0x44}, {0x83, 0x46},  // ァ ィ ゥ ェ
     {0x83, 0x48}, {0x83, 0x83}, {0x83, 0x85}, {0x83, 0x87},  // ォ ャ ュ ョ
 };
-
-namespace {
 
 constexpr char kSourceName[] = "source.txt";
 
@@ -84,15 +85,15 @@ bool DrawNewLine(Walk& w, std::uint32_t* draws, std::uint32_t* line) {
 }
 
 // Moves *p past the end of its line to the start of a newly drawn line that
-// holds text, marking the syllable before as a phrase end. False when no
+// holds text, marking the record before records[index] as a phrase end. False when no
 // such line can be reached.
-bool ChangeLine(Walk& w, std::uint32_t* p, SyllableRecord* records, unsigned e) {
+bool ChangeLine(Walk& w, std::uint32_t* p, SyllableRecord* records, unsigned index) {
     std::uint32_t draws = 0;
     while (LineEndsAt(w, *p)) {
         std::uint32_t line = 0;
         if (!w.canChange || !DrawNewLine(w, &draws, &line)) return false;
         *p = w.lineStarts[line];
-        if (e > 0) records[e - 1].phraseEnd = 1;
+        if (index > 0) records[index - 1].phraseEnd = 1;
     }
     return true;
 }
@@ -168,12 +169,12 @@ bool CutSyllables(const std::uint8_t* text, std::uint32_t size, std::uint8_t* re
     w.canChange = CanChangeLine(w);
     SyllableRecord* rec = RecordsOf(records);
     std::uint32_t p = w.lineStarts[DrawLine(w)];
-    for (unsigned e = 0; e < kRecordCount; ++e) {
-        if (!ChangeLine(w, &p, rec, e)) {
+    for (unsigned index = 0; index < kRecordCount; ++index) {
+        if (!ChangeLine(w, &p, rec, index)) {
             g_sourceRefusal = kSourceNoLineChange;
             return false;
         }
-        p += TakeSyllable(w, p, &rec[e]);
+        p += TakeSyllable(w, p, &rec[index]);
     }
     g_sourceRefusal = kSourceUsable;
     return true;

@@ -11,10 +11,8 @@ struct LeftOutSink;
 constexpr unsigned kMaxLineStarts = kMaxDrawnLines + 1;  // the text's start and a line per CR
 constexpr unsigned kRecentLineCount = 5;
 
-// The small kana that join the character before them into one syllable.
-extern const std::uint8_t kSmallKana[16][2];
-
-// True when the two bytes at p are one of kSmallKana.
+// True when the two bytes at p are one of the small kana (ぁ, ゃ, ァ, ャ and
+// the like) that join the character before them into one syllable.
 bool IsSmallKana(const std::uint8_t* p);
 
 // Loads "source.txt" into the text area of workBuffer (whose record area the

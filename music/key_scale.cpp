@@ -4,9 +4,11 @@
 #include "platform/winapi.h"
 #include "shell/resource.h"
 
-const std::uint8_t kPentatonicSteps[kScaleStepCount] = {3, 2, 2, 3, 2};
-
 namespace {
+
+// Semitone steps of the scale, used in a cycle.
+constexpr std::uint8_t kScaleStepCount = 5;
+const std::uint8_t kPentatonicSteps[kScaleStepCount] = {3, 2, 2, 3, 2};
 
 constexpr int kWalkStart = 45;  // an A: the walk starts on the key's sixth degree
 constexpr int kLowestNote = 57;
@@ -35,6 +37,10 @@ void BuildScale(std::int8_t keyIndex, std::uint8_t stepCount) {
         if (step >= stepCount || step >= sizeof kPentatonicSteps) step = 0;
     }
     SetWindowTextA(GetDlgItem(g_dialog, IDC_SCALE_NOTES), text);
+}
+
+void BuildScale(std::int8_t keyIndex) {
+    BuildScale(keyIndex, kScaleStepCount);
 }
 
 void ShowKeyName() {

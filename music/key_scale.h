@@ -41,14 +41,12 @@ constexpr bool KeysSpellAsTheirSignatures() {
 }
 static_assert(KeysSpellAsTheirSignatures());
 
-// Semitone steps of the scale, used in a cycle.
-constexpr std::uint8_t kScaleStepCount = 5;
-extern const std::uint8_t kPentatonicSteps[kScaleStepCount];
-
-// Rebuilds g_keyState's scale for keyIndex, taking stepCount entries of
-// kPentatonicSteps per cycle (every caller takes them all), and shows the
-// notes in IDC_SCALE_NOTES.
-void BuildScale(std::int8_t keyIndex, std::uint8_t stepCount = kScaleStepCount);
+// Rebuilds g_keyState's scale for keyIndex, taking stepCount of the major
+// pentatonic scale's 5 semitone steps (3 2 2 3 2 from the sixth degree) per
+// cycle, and shows the notes in IDC_SCALE_NOTES. The one-argument form
+// takes all 5, as every caller does.
+void BuildScale(std::int8_t keyIndex, std::uint8_t stepCount);
+void BuildScale(std::int8_t keyIndex);
 
 // Steps the key one semitone and refreshes both labels.
 void StepKeyDown();

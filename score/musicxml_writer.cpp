@@ -1,6 +1,8 @@
 #include "score/musicxml_writer.h"
 
 #include "music/melody.h"
+#include "score/song_title.h"
+#include "score/text_put.h"
 #include "score/xml_text.h"
 #include "smf/smf_writer.h"
 
@@ -8,8 +10,6 @@ namespace {
 
 constexpr std::uint8_t kPitchesPerOctave = 12;
 constexpr std::int32_t kSongChannel = (kNoteOnChannel2 & 0x0F) + 1;  // channels count from 1 here
-constexpr std::uint32_t kMicrosecondsPerMinute = 60000000;
-constexpr std::uint32_t kDefaultTempo = 500000;  // MIDI's tempo when a file sets none: 120 a minute
 
 // The rests that a bar is filled with besides a whole measure, longest first.
 constexpr std::uint32_t kQuarter = kTicksPerQuarter;
@@ -24,16 +24,20 @@ const SpelledPitch kFlatNames[kPitchesPerOctave] = {
     {'G', -1, 0}, {'G', 0, 0}, {'A', -1, 0}, {'A', 0, 0}, {'B', -1, 0}, {'B', 0, 0},
 };
 
-const char kScoreStart[] =
+const char kScoreHead[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
     "<!DOCTYPE score-partwise PUBLIC \"-//Recordare//DTD MusicXML 3.1 Partwise//EN\"\n"
     "  \"http://www.musicxml.org/dtds/partwise.dtd\">\n"
-    "<score-partwise version=\"3.1\">\n"
+    "<score-partwise version=\"3.1\">\n";
+
+const char kIdentification[] =
     "  <identification>\n"
     "    <encoding>\n"
     "      <software>randomsong</software>\n"
     "    </encoding>\n"
-    "  </identification>\n"
+    "  </identification>\n";
+
+const char kPartList[] =
     "  <part-list>\n"
     "    <score-part id=\"P1\">\n"
     "      <part-name>Voice</part-name>\n"
@@ -59,24 +63,20 @@ const char* TypeOf(std::uint32_t ticks) {
     }
 }
 
-std::uint8_t* At(std::uint8_t* dst, std::uint32_t offset) {
-    return dst != nullptr ? dst + offset : nullptr;
-}
-
 // <name>value</name> with a number as its value.
 std::uint32_t PutNumberElement(std::uint8_t* dst, const char* open, std::int32_t value,
                                const char* close) {
-    std::uint32_t n = PutXmlLiteral(dst, open);
-    n += PutXmlNumber(At(dst, n), value);
-    return n + PutXmlLiteral(At(dst, n), close);
+    std::uint32_t n = PutLiteral(dst, open);
+    n += PutDecimal(At(dst, n), value);
+    return n + PutLiteral(At(dst, n), close);
 }
 
 std::uint32_t PutPitch(std::uint8_t* dst, std::uint8_t pitch, std::int8_t keyIndex) {
     const SpelledPitch spelled = SpellPitch(pitch, keyIndex);
     const char step[] = {spelled.step, '\0'};
-    std::uint32_t n = PutXmlLiteral(dst, "        <pitch><step>");
-    n += PutXmlLiteral(At(dst, n), step);
-    n += PutXmlLiteral(At(dst, n), "</step>");
+    std::uint32_t n = PutLiteral(dst, "        <pitch><step>");
+    n += PutLiteral(At(dst, n), step);
+    n += PutLiteral(At(dst, n), "</step>");
     if (spelled.alter != 0) n += PutNumberElement(At(dst, n), "<alter>", spelled.alter, "</alter>");
     return n + PutNumberElement(At(dst, n), "<octave>", spelled.octave, "</octave></pitch>\n");
 }
@@ -87,15 +87,15 @@ std::uint32_t PutLength(std::uint8_t* dst, std::uint32_t ticks, bool typed) {
                                        "</duration>\n        <voice>1</voice>\n");
     const char* type = typed ? TypeOf(ticks) : nullptr;
     if (type == nullptr) return n;
-    n += PutXmlLiteral(At(dst, n), "        <type>");
-    n += PutXmlLiteral(At(dst, n), type);
-    return n + PutXmlLiteral(At(dst, n), "</type>\n");
+    n += PutLiteral(At(dst, n), "        <type>");
+    n += PutLiteral(At(dst, n), type);
+    return n + PutLiteral(At(dst, n), "</type>\n");
 }
 
 std::uint32_t PutLyric(std::uint8_t* dst, const ScoreNote& note) {
-    std::uint32_t n = PutXmlLiteral(dst, "        <lyric number=\"1\"><syllabic>single</syllabic><text>");
+    std::uint32_t n = PutLiteral(dst, "        <lyric number=\"1\"><syllabic>single</syllabic><text>");
     n += PutXmlEscaped(At(dst, n), note.lyric, note.lyricSize);
-    return n + PutXmlLiteral(At(dst, n), "</text></lyric>\n");
+    return n + PutLiteral(At(dst, n), "</text></lyric>\n");
 }
 
 // Where the score stands while it is laid out.
@@ -107,11 +107,11 @@ struct Layout {
     std::int32_t measure;     // its number, from 1
 };
 
-void OpenMeasureIfDue(Layout* l) {
-    if (l->pos < l->measureEnd) return;
-    l->total += PutMeasureEnd(At(l->dst, l->total), false);
-    l->measureEnd += kBarTicks;
-    l->total += PutMeasureStart(At(l->dst, l->total), ++l->measure);
+void OpenMeasureIfDue(Layout* layout) {
+    if (layout->pos < layout->measureEnd) return;
+    layout->total += PutMeasureEnd(At(layout->dst, layout->total), false);
+    layout->measureEnd += kBarTicks;
+    layout->total += PutMeasureStart(At(layout->dst, layout->total), ++layout->measure);
 }
 
 // The longest rest that starts at p ticks into a bar, fits in remaining and
@@ -127,13 +127,13 @@ std::uint32_t RestTicks(std::uint32_t p, std::uint32_t remaining) {
 }
 
 // Rests from the current position up to target, split at bar lines.
-void FillRests(Layout* l, std::uint32_t target) {
-    while (l->pos < target) {
-        OpenMeasureIfDue(l);
-        const std::uint32_t end = target < l->measureEnd ? target : l->measureEnd;
-        const std::uint32_t ticks = RestTicks(l->pos % kBarTicks, end - l->pos);
-        l->total += PutRestElement(At(l->dst, l->total), ticks);
-        l->pos += ticks;
+void FillRests(Layout* layout, std::uint32_t target) {
+    while (layout->pos < target) {
+        OpenMeasureIfDue(layout);
+        const std::uint32_t end = target < layout->measureEnd ? target : layout->measureEnd;
+        const std::uint32_t ticks = RestTicks(layout->pos % kBarTicks, end - layout->pos);
+        layout->total += PutRestElement(At(layout->dst, layout->total), ticks);
+        layout->pos += ticks;
     }
 }
 
@@ -146,15 +146,34 @@ SpelledPitch SpellPitch(std::uint8_t pitch, std::int8_t keyIndex) {
     return spelled;
 }
 
-std::uint32_t PutScoreStart(std::uint8_t* dst) {
-    std::uint32_t n = PutXmlLiteral(dst, kScoreStart);
+std::uint32_t PutScoreStart(std::uint8_t* dst, const std::string& title) {
+    std::uint32_t n = PutLiteral(dst, kScoreHead);
+    if (!title.empty()) n += PutWorkTitle(At(dst, n), title);
+    n += PutLiteral(At(dst, n), kIdentification);
+    if (!title.empty()) n += PutTitleCredit(At(dst, n), title);
+    n += PutLiteral(At(dst, n), kPartList);
     n += PutNumberElement(At(dst, n), "", kSongChannel, "</midi-channel>\n");
     n += PutNumberElement(At(dst, n), "        <midi-program>", kSongProgram, "</midi-program>\n");
-    return n + PutXmlLiteral(At(dst, n),
+    return n + PutLiteral(At(dst, n),
                              "      </midi-instrument>\n"
                              "    </score-part>\n"
                              "  </part-list>\n"
                              "  <part id=\"P1\">\n");
+}
+
+std::uint32_t PutWorkTitle(std::uint8_t* dst, const std::string& title) {
+    std::uint32_t n = PutLiteral(dst, "  <work>\n    <work-title>");
+    n += PutXmlEscaped(At(dst, n), title.data(), title.size());
+    return n + PutLiteral(At(dst, n), "</work-title>\n  </work>\n");
+}
+
+std::uint32_t PutTitleCredit(std::uint8_t* dst, const std::string& title) {
+    std::uint32_t n = PutLiteral(dst,
+                                 "  <credit page=\"1\">\n"
+                                 "    <credit-type>title</credit-type>\n"
+                                 "    <credit-words justify=\"center\" valign=\"top\" font-size=\"24\">");
+    n += PutXmlEscaped(At(dst, n), title.data(), title.size());
+    return n + PutLiteral(At(dst, n), "</credit-words>\n  </credit>\n");
 }
 
 std::uint32_t PutMeasureStart(std::uint8_t* dst, std::int32_t number) {
@@ -180,53 +199,53 @@ std::uint32_t PutAttributes(std::uint8_t* dst, std::int8_t keyIndex, std::int32_
 }
 
 std::uint32_t PutNoteElement(std::uint8_t* dst, const ScoreNote& note, std::int8_t keyIndex) {
-    std::uint32_t n = PutXmlLiteral(dst, "      <note>\n");
+    std::uint32_t n = PutLiteral(dst, "      <note>\n");
     n += PutPitch(At(dst, n), note.pitch, keyIndex);
     n += PutLength(At(dst, n), note.ticks, true);
     if (note.phraseEnd) {
-        n += PutXmlLiteral(At(dst, n),
+        n += PutLiteral(At(dst, n),
                            "        <notations><articulations><breath-mark/></articulations></notations>\n");
     }
     if (note.lyricSize != 0) n += PutLyric(At(dst, n), note);
-    return n + PutXmlLiteral(At(dst, n), "      </note>\n");
+    return n + PutLiteral(At(dst, n), "      </note>\n");
 }
 
 std::uint32_t PutRestElement(std::uint8_t* dst, std::uint32_t ticks) {
     const bool wholeMeasure = ticks == kBarTicks;
-    std::uint32_t n = PutXmlLiteral(dst, wholeMeasure ? "      <note>\n        <rest measure=\"yes\"/>\n"
+    std::uint32_t n = PutLiteral(dst, wholeMeasure ? "      <note>\n        <rest measure=\"yes\"/>\n"
                                                       : "      <note>\n        <rest/>\n");
     n += PutLength(At(dst, n), ticks, !wholeMeasure);
-    return n + PutXmlLiteral(At(dst, n), "      </note>\n");
+    return n + PutLiteral(At(dst, n), "      </note>\n");
 }
 
 std::uint32_t PutMeasureEnd(std::uint8_t* dst, bool last) {
     std::uint32_t n = 0;
     if (last) {
-        n += PutXmlLiteral(dst, "      <barline location=\"right\"><bar-style>light-heavy</bar-style></barline>\n");
+        n += PutLiteral(dst, "      <barline location=\"right\"><bar-style>light-heavy</bar-style></barline>\n");
     }
-    return n + PutXmlLiteral(At(dst, n), "    </measure>\n");
+    return n + PutLiteral(At(dst, n), "    </measure>\n");
 }
 
 std::uint32_t PutScoreEnd(std::uint8_t* dst) {
-    return PutXmlLiteral(dst, "  </part>\n</score-partwise>\n");
+    return PutLiteral(dst, "  </part>\n</score-partwise>\n");
 }
 
 std::uint32_t EncodeScore(std::uint8_t* dst, const SongScore& score) {
-    const std::uint32_t tempo = score.tempo != 0 ? score.tempo : kDefaultTempo;
+    const std::uint32_t tempo = SongTempo(score);
     const auto quartersPerMinute =
         static_cast<std::int32_t>((kMicrosecondsPerMinute + tempo / 2) / tempo);
-    Layout l = {dst, 0, 0, kBarTicks, 1};
-    l.total += PutScoreStart(dst);
-    l.total += PutMeasureStart(At(dst, l.total), l.measure);
-    l.total += PutAttributes(At(dst, l.total), score.keyIndex, quartersPerMinute);
+    Layout layout = {dst, 0, 0, kBarTicks, 1};
+    layout.total += PutScoreStart(dst, SongTitleUtf8(score));
+    layout.total += PutMeasureStart(At(dst, layout.total), layout.measure);
+    layout.total += PutAttributes(At(dst, layout.total), score.keyIndex, quartersPerMinute);
     for (std::uint32_t i = 0; i < score.noteCount && i < kSongSyllables; ++i) {
         const ScoreNote& note = score.notes[i];
-        FillRests(&l, note.onset);
-        OpenMeasureIfDue(&l);
-        l.total += PutNoteElement(At(dst, l.total), note, score.keyIndex);
-        l.pos += note.ticks;
+        FillRests(&layout, note.onset);
+        OpenMeasureIfDue(&layout);
+        layout.total += PutNoteElement(At(dst, layout.total), note, score.keyIndex);
+        layout.pos += note.ticks;
     }
-    FillRests(&l, l.measureEnd);
-    l.total += PutMeasureEnd(At(dst, l.total), true);
-    return l.total + PutScoreEnd(At(dst, l.total));
+    FillRests(&layout, layout.measureEnd);
+    layout.total += PutMeasureEnd(At(dst, layout.total), true);
+    return layout.total + PutScoreEnd(At(dst, layout.total));
 }

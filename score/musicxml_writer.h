@@ -11,6 +11,7 @@
 #define RANDOMSONG_SCORE_MUSICXML_WRITER_H
 
 #include <cstdint>
+#include <string>
 
 #include "music/key_scale.h"
 #include "smf/smf_writer.h"
@@ -27,9 +28,17 @@ struct SpelledPitch {
 };
 SpelledPitch SpellPitch(std::uint8_t pitch, std::int8_t keyIndex);
 
-// The XML declaration and document type, the part list with the part's
-// instrument on the song's channel and program, and the part's start tag.
-std::uint32_t PutScoreStart(std::uint8_t* dst);
+// The XML declaration and document type, the work and the title credit when
+// title (UTF-8) is not empty, the part list with the part's instrument on the
+// song's channel and program, and the part's start tag.
+std::uint32_t PutScoreStart(std::uint8_t* dst, const std::string& title);
+
+// <work> with title as its work title.
+std::uint32_t PutWorkTitle(std::uint8_t* dst, const std::string& title);
+
+// A credit of type title on page 1, centred at the top, which notation
+// programs set above the first staff.
+std::uint32_t PutTitleCredit(std::uint8_t* dst, const std::string& title);
 
 // <measure number="number">.
 std::uint32_t PutMeasureStart(std::uint8_t* dst, std::int32_t number);
@@ -53,8 +62,9 @@ std::uint32_t PutMeasureEnd(std::uint8_t* dst, bool last);
 // The end tags of the part and the score.
 std::uint32_t PutScoreEnd(std::uint8_t* dst);
 
-// The whole score of a complete SongScore. The score ends at the first bar
-// line after the last note; a song without notes is one measure of rest.
+// The whole score of a complete SongScore, named by the song's title. The
+// score ends at the first bar line after the last note; a song without notes
+// is one measure of rest.
 std::uint32_t EncodeScore(std::uint8_t* dst, const SongScore& score);
 
 #endif  // RANDOMSONG_SCORE_MUSICXML_WRITER_H

@@ -13,7 +13,7 @@ namespace {
 constexpr std::uint8_t kNoteOff = 0x80;
 constexpr std::uint8_t kNoteOn = 0x90;
 constexpr std::uint8_t kMetaTempo = 0x51;
-constexpr unsigned kLyricBytesMax = sizeof(SyllableRecord::text);
+constexpr std::uint32_t kDefaultTempo = 500000;  // MIDI's tempo when a file sets none
 
 // Bytes read from two spans in turn: the track's start in the header block,
 // then the track buffer.
@@ -82,16 +82,16 @@ bool EndNote(Walk* w, std::uint8_t pitch) {
 }
 
 bool TakeLyric(Walk* w, std::uint32_t length) {
-    char bytes[kLyricBytesMax];
-    if (!w->open || length > kLyricBytesMax) return false;
+    if (!w->open || length > kLyricCp932Capacity) return false;
     ScoreNote* note = &w->score->notes[w->score->noteCount];
-    if (note->lyricSize != 0 || note->onset != w->time) return false;
+    if (note->cp932Size != 0 || note->onset != w->time) return false;
     for (std::uint32_t i = 0; i < length; ++i) {
         std::uint8_t byte = 0;
         if (!TakeByte(&w->cursor, &byte)) return false;
-        bytes[i] = static_cast<char>(byte);
+        note->cp932[i] = static_cast<char>(byte);
     }
-    const std::string utf8 = Cp932ToUtf8(bytes, length);
+    note->cp932Size = static_cast<std::uint8_t>(length);
+    const std::string utf8 = Cp932ToUtf8(note->cp932, length);
     if (utf8.size() > sizeof note->lyric) return false;
     std::memcpy(note->lyric, utf8.data(), utf8.size());
     note->lyricSize = static_cast<std::uint8_t>(utf8.size());
@@ -141,6 +141,10 @@ bool TakeTrack(Walk* w) {
 }
 
 }  // namespace
+
+std::uint32_t SongTempo(const SongScore& score) {
+    return score.tempo != 0 ? score.tempo : kDefaultTempo;
+}
 
 bool ReadSongTrack(const std::uint8_t* trackBuffer, std::uint32_t eventBytes,
                    const SyllableRecord* records, std::int8_t keyIndex, SongScore* score) {

@@ -8,9 +8,10 @@
 
 #include "common/records.h"
 
-// Room for the UTF-8 form of a lyric of at most 4 CP932 bytes, each of which
-// may become a 3-byte U+FFFD when it does not decode.
-constexpr unsigned kLyricUtf8Capacity = 12;
+// A lyric is at most 4 CP932 bytes, a syllable's text; its UTF-8 form needs
+// room for each of them to become a 3-byte U+FFFD when it does not decode.
+constexpr unsigned kLyricCp932Capacity = sizeof(SyllableRecord::text);
+constexpr unsigned kLyricUtf8Capacity = 3 * kLyricCp932Capacity;
 
 struct ScoreNote {
     std::uint8_t pitch;     // MIDI note number
@@ -19,6 +20,8 @@ struct ScoreNote {
     bool phraseEnd;         // the last syllable before a newly drawn line
     std::uint8_t lyricSize; // bytes of lyric, 0 for none
     char lyric[kLyricUtf8Capacity];  // the syllable as UTF-8, not terminated
+    std::uint8_t cp932Size; // bytes of cp932, 0 for none
+    char cp932[kLyricCp932Capacity]; // the syllable as the song file holds it
 };
 
 struct SongScore {
@@ -28,6 +31,12 @@ struct SongScore {
     std::uint32_t noteCount;         // notes read, up to 256
     ScoreNote notes[kSongSyllables]; // in order of onset
 };
+
+constexpr std::uint32_t kMicrosecondsPerMinute = 60000000;
+
+// The tempo of score in microseconds per quarter note: the one read, or
+// MIDI's 500000 (120 a minute) when it is 0.
+std::uint32_t SongTempo(const SongScore& score);
 
 // Reads the notes of a song from the track's start in g_headerBlock (the
 // tempo comes from there) and the eventBytes of trackBuffer that follow it,

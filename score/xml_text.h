@@ -1,19 +1,10 @@
-// The pieces of text an XML document is made of. Like every encoder of the
-// program they write at dst and return the number of bytes written; with dst
-// null they write nothing and return the count all the same, so that a
-// document can be measured before it is written.
+// Character data of an XML document, written like the other text pieces
+// (score/text_put.h): at dst, or only counted when dst is null.
 #ifndef RANDOMSONG_SCORE_XML_TEXT_H
 #define RANDOMSONG_SCORE_XML_TEXT_H
 
 #include <cstddef>
 #include <cstdint>
-
-// The bytes of a NUL-terminated literal (markup written by the program), as
-// they are.
-std::uint32_t PutXmlLiteral(std::uint8_t* dst, const char* literal);
-
-// A number in decimal.
-std::uint32_t PutXmlNumber(std::uint8_t* dst, std::int32_t value);
 
 // size bytes of UTF-8 character data, escaped for an element or an attribute
 // value: & < > " ' as entities, tab, LF and CR as character references, and

@@ -28,7 +28,7 @@ SITE=build-web/site SONGGEN=build/tools/songgen \
 
 # The whole suite again under AddressSanitizer, LeakSanitizer and
 # UndefinedBehaviorSanitizer; songgen under valgrind's memcheck; and a short
-# fuzz run of the source extraction and of a whole generation.
+# fuzz run of each fuzz target (scripts/fuzz.sh names them).
 cmake --preset asan
 cmake --build --preset asan
 ctest --preset asan

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Runs songgen (default build) under valgrind's memcheck on a good source, one
 # saved as UTF-8 with characters to leave out, a refused one, a source that is
-# a FIFO, outputs that cannot be written and a score written beside the song;
-# any memory error, leaked block or file left open fails, and so does an
-# unexpected exit status.
+# a FIFO, outputs that cannot be written, and a score and a UST written beside
+# the song; any memory error, leaked block or file left open fails, and so
+# does an unexpected exit status.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 songgen="$(pwd)/build/tools/songgen"
@@ -32,7 +32,7 @@ run() {  # run NAME EXPECTED-STATUS [OPTION...]: songgen in $work/NAME, already 
 }
 
 mkdir "$work/good" && cp "$example" "$work/good/source.txt"
-run good 0 --musicxml song.musicxml
+run good 0 --musicxml song.musicxml --ust song.ust
 mkdir "$work/again" && cp "$example" "$work/again/source.txt" && cp "$work"/good/{tmp.txt,random.mid} "$work/again/"
 run again 0
 mkdir "$work/utf8" && printf 'さくら\nｶﾞ 〜\360\237\230\200\nはれ' > "$work/utf8/source.txt"
@@ -44,4 +44,4 @@ run fifo 1
 mkdir -p "$work/blocked/random.mid" && cp "$example" "$work/blocked/source.txt"
 run blocked 3
 mkdir -p "$work/score-blocked/song.musicxml" && cp "$example" "$work/score-blocked/source.txt"
-run score-blocked 3 --musicxml song.musicxml
+run score-blocked 3 --musicxml song.musicxml --ust -

@@ -11,7 +11,9 @@
 
 #include "platform/winapi.h"
 
-constexpr std::uint8_t kNoteOnChannel2 = 0x91;  // note-on, channel index 1; velocity 0 ends a note
+// Note-on on MIDI channel 2 (channels counted from 1; the low nibble is 1).
+// The song ends each note with a note-on of velocity 0, never a note-off.
+constexpr std::uint8_t kNoteOnChannel2 = 0x91;
 constexpr std::uint8_t kMetaEvent = 0xFF;
 constexpr std::uint8_t kMetaLyric = 0x05;
 constexpr std::uint8_t kMetaEndOfTrack = 0x2F;

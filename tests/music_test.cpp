@@ -20,8 +20,6 @@
 #include "source_rows.h"
 #include "testkit.h"
 
-using namespace std::string_literals;
-
 namespace {
 
 struct Note {
@@ -210,38 +208,20 @@ protected:
     }
 };
 
+// The files are the fixtures byte for byte; the worked example's first notes
+// are read back from the song in score_test.cpp (TrackReaderTest).
 TEST_F(GenerateTest, WorkedExampleInC) {
     WriteBytes("source.txt", Fixture("example-source.txt"));
     const SongReport report = GenerateSongFromTick(1000, {}, nullptr);
 
     const std::string lyrics = ReadBytes("tmp.txt");
-    const std::string song = ReadBytes("random.mid");
     EXPECT_EQ(lyrics, Fixture("example-c-1000.txt"));
-    EXPECT_EQ(song, Fixture("example-c-1000.mid"));
+    EXPECT_EQ(ReadBytes("random.mid"), Fixture("example-c-1000.mid"));
     EXPECT_EQ(ControlText(g_dialog, IDC_RESULT), lyrics);
     EXPECT_EQ(report.refusal, kSourceUsable);
     EXPECT_EQ(report.sourceSize, 24u);
     EXPECT_TRUE(report.lyricsWritten && report.songWritten);
     EXPECT_EQ(report.lyrics, lyrics);
-
-    EXPECT_EQ(lyrics.substr(0, lyrics.find("\r\n")),
-              Sjis("きょうは/きょうは/はれ/さくら/きょうは/さくら/きょうは/はれ/さくら/は"));
-    const std::vector<Note> notes = ReadSongNotes(song);
-    ASSERT_EQ(notes.size(), 256u);
-    const Note first[] = {{62, "きょ", 0}, {64, "う", 0},  {62, "は", 300}, {60, "きょ", 0},
-                          {57, "う", 0},   {60, "は", 300}, {62, "は", 0},  {64, "れ", 840},
-                          {67, "さ", 0},   {69, "く", 0},   {67, "ら", 300}};
-    for (std::size_t i = 0; i < std::size(first); ++i) {
-        SCOPED_TRACE(i + 1);
-        EXPECT_EQ(notes[i].pitch, first[i].pitch);
-        EXPECT_EQ(notes[i].lyric, Sjis(first[i].lyric));
-        EXPECT_EQ(notes[i].rest, first[i].rest);
-    }
-    EXPECT_EQ(song.substr(kTrackLengthOffset, 4), std::string("\x00\x00\x0E\xAC", 4));
-    EXPECT_EQ(song.substr(kHeaderBlockSize, 20),
-              std::string("\x91\x3E\x7F\x00\xFF\x05\x04\x82\xAB\x82\xE5\x3C\x91\x3E\x00\x00"
-                          "\x91\x40\x7F\x00", 20));
-    EXPECT_EQ(song.substr(song.size() - 3), "\xFF\x2F\x00"s);
 }
 
 TEST_F(GenerateTest, SameTickGivesTheSameSong) {

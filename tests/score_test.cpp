@@ -14,7 +14,10 @@
 #include "platform/headless_ui.h"
 #include "score/musicxml_writer.h"
 #include "score/score_file.h"
+#include "score/song_title.h"
+#include "score/text_put.h"
 #include "score/track_reader.h"
+#include "score/ust_writer.h"
 #include "score/xml_text.h"
 #include "smf/smf_writer.h"
 #include "testkit.h"
@@ -71,10 +74,20 @@ std::string Outline(const std::string& xml) {
     return out;
 }
 
-ScoreNote MakeNote(std::uint8_t pitch, std::uint32_t onset, const char* lyric, bool phraseEnd) {
-    ScoreNote note = {pitch, onset, 60, phraseEnd, 0, {}};
-    note.lyricSize = static_cast<std::uint8_t>(std::string(lyric).size());
-    std::copy(lyric, lyric + note.lyricSize, note.lyric);
+// A note as the reader gives it, with the syllable cp932 (raw bytes) or, when
+// that is empty, lyric's CP932 form.
+ScoreNote MakeNote(std::uint8_t pitch, std::uint32_t onset, const std::string& lyric, bool phraseEnd,
+                   const std::string& cp932 = "") {
+    ScoreNote note = {};
+    note.pitch = pitch;
+    note.onset = onset;
+    note.ticks = 60;
+    note.phraseEnd = phraseEnd;
+    note.lyricSize = static_cast<std::uint8_t>(lyric.size());
+    std::copy(lyric.begin(), lyric.end(), note.lyric);
+    const std::string bytes = cp932.empty() ? Sjis(lyric) : cp932;
+    note.cp932Size = static_cast<std::uint8_t>(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), note.cp932);
     return note;
 }
 
@@ -100,7 +113,7 @@ TEST(XmlTextTest, EscapesMarkupAndControlCharacters) {
                   c.xml);
     }
     for (std::int32_t value : {0, 7, -5, 131, 458015, INT_MIN}) {
-        EXPECT_EQ(Encoded([&](std::uint8_t* d) { return PutXmlNumber(d, value); }), std::to_string(value));
+        EXPECT_EQ(Encoded([&](std::uint8_t* d) { return PutDecimal(d, value); }), std::to_string(value));
     }
 }
 
@@ -148,6 +161,114 @@ TEST(MusicXmlWriterTest, RestsFillTheBars) {
 
     score.noteCount = 0;
     EXPECT_EQ(Outline(Encoded([&](std::uint8_t* d) { return EncodeScore(d, score); })), "R480 ");
+}
+
+// The title is the first phrase, or every note without a phrase end; a
+// control byte of a syllable becomes a space; the score escapes it once.
+TEST(SongTitleTest, FirstPhraseAsPlainText) {
+    struct Case {
+        const char* name;
+        std::vector<ScoreNote> notes;
+        std::string cp932;
+        std::string workTitle;  // the score's <work>, "" for none
+    };
+    const Case cases[] = {
+        {"first phrase", {MakeNote(60, 0, "さ", false), MakeNote(62, 60, "きょ", true), MakeNote(64, 120, "ら", true)},
+         Sjis("さきょ"), "<work-title>さきょ</work-title>"},
+        {"markup and a tab", {MakeNote(60, 0, "<&", false), MakeNote(62, 60, ">\"", false),
+                              MakeNote(64, 120, "'\t", true, "'\t"), MakeNote(60, 180, "x", false)},
+         "<&>\"' ", "<work-title>&lt;&amp;&gt;&quot;&apos; </work-title>"},
+        {"control bytes", {MakeNote(60, 0, "", false, std::string("\0\r\n\x7F", 4)), MakeNote(62, 60, "あ", false)},
+         "    " + Sjis("あ"), "<work-title>    あ</work-title>"},
+        {"no phrase end", {MakeNote(60, 0, "は", false), MakeNote(62, 60, "れ", false)}, Sjis("はれ"),
+         "<work-title>はれ</work-title>"},
+        {"no notes", {}, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SongScore score = {};
+        score.complete = true;
+        score.tempo = 458015;
+        std::copy(c.notes.begin(), c.notes.end(), score.notes);
+        score.noteCount = static_cast<std::uint32_t>(c.notes.size());
+        EXPECT_EQ(Encoded([&](std::uint8_t* d) { return PutSongTitle(d, score); }), c.cp932);
+        const std::string xml = Encoded([&](std::uint8_t* d) { return EncodeScore(d, score); });
+        const std::string::size_type work = xml.find("<work-title>");
+        if (c.workTitle.empty()) {
+            EXPECT_EQ(work, std::string::npos);
+            EXPECT_EQ(xml.find("<credit"), std::string::npos);
+            continue;
+        }
+        EXPECT_EQ(xml.substr(work, c.workTitle.size()), c.workTitle);
+        const std::string escaped = c.workTitle.substr(12, c.workTitle.size() - 25);
+        EXPECT_NE(xml.find("<credit-type>title</credit-type>\n    <credit-words justify=\"center\" valign=\"top\" "
+                           "font-size=\"24\">" + escaped + "</credit-words>"),
+                  std::string::npos);
+        EXPECT_LT(xml.find("</identification>"), xml.find("<credit "));
+        EXPECT_LT(xml.find("</credit>"), xml.find("<part-list>"));
+    }
+    SongScore full = {};
+    full.noteCount = kSongSyllables;
+    for (ScoreNote& note : full.notes) note = MakeNote(60, 0, "きょ", false);
+    EXPECT_EQ(PutSongTitle(nullptr, full), kSongTitleCapacity);
+}
+
+// A small song byte for byte: a rest for each gap, none after the last note.
+TEST(UstWriterTest, SectionsInTimeOrder) {
+    SongScore score = {};
+    score.complete = true;
+    score.tempo = 458015;
+    score.notes[0] = MakeNote(66, 60, "しゃ", false);
+    score.notes[1] = MakeNote(68, 120, "ら", true);
+    score.notes[2] = MakeNote(70, 1020, "a\tb", true, "a\tb");
+    score.noteCount = 3;
+    const auto section = [](const char* number, const char* length, const std::string& lyric, const char* pitch) {
+        return std::string("[#") + number + "]\r\nLength=" + length + "\r\nLyric=" + lyric + "\r\nNoteNum=" +
+               pitch + "\r\nPreUtterance=\r\nIntensity=100\r\nModulation=0\r\n";
+    };
+    const std::string expected =
+        "[#VERSION]\r\nUST Version1.2\r\n"
+        "[#SETTING]\r\nTempo=131.00\r\nTracks=1\r\nProjectName=" + Sjis("しゃら") + "\r\nMode2=True\r\n" +
+        section("0000", "240", "R", "60") + section("0001", "240", Sjis("しゃ"), "66") +
+        section("0002", "240", Sjis("ら"), "68") + section("0003", "3360", "R", "60") +
+        section("0004", "240", "a b", "70") + "[#TRACKEND]\r\n";
+    EXPECT_EQ(Encoded([&](std::uint8_t* d) { return EncodeUst(d, score); }), expected);
+
+    score.noteCount = 0;
+    EXPECT_EQ(Encoded([&](std::uint8_t* d) { return EncodeUst(d, score); }),
+              "[#VERSION]\r\nUST Version1.2\r\n[#SETTING]\r\nTempo=131.00\r\nTracks=1\r\nProjectName=\r\n"
+              "Mode2=True\r\n[#TRACKEND]\r\n");
+}
+
+TEST(UstWriterTest, TempoAndSectionNumbers) {
+    struct TempoCase {
+        std::uint32_t tempo;
+        const char* line;
+    };
+    const TempoCase tempos[] = {
+        {458015, "Tempo=131.00"}, {0, "Tempo=120.00"}, {500000, "Tempo=120.00"},
+        {458333, "Tempo=130.91"}, {437500, "Tempo=137.14"}, {1000000, "Tempo=60.00"}, {60000000, "Tempo=1.00"}, {599, "Tempo=100166.94"},
+        {1, "Tempo=60000000.00"},
+    };
+    for (const TempoCase& c : tempos) {
+        SCOPED_TRACE(c.tempo);
+        SongScore score = {};
+        score.tempo = c.tempo;
+        const std::string setting = Encoded([&](std::uint8_t* d) { return PutUstSetting(d, score); });
+        EXPECT_EQ(setting.substr(12, setting.find('\r', 12) - 12), c.line);
+    }
+    struct NumberCase {
+        std::uint32_t number;
+        const char* name;
+    };
+    const NumberCase numbers[] = {{0, "[#0000]"}, {9, "[#0009]"}, {10, "[#0010]"}, {511, "[#0511]"},
+                                  {1000, "[#1000]"}, {12345, "[#12345]"}};
+    for (const NumberCase& c : numbers) {
+        SCOPED_TRACE(c.number);
+        const std::string rest = Encoded([&](std::uint8_t* d) { return PutUstRest(d, c.number, 900); });
+        EXPECT_EQ(rest.substr(0, rest.find('\r')), c.name);
+        EXPECT_NE(rest.find("\r\nLength=3600\r\nLyric=R\r\nNoteNum=60\r\n"), std::string::npos);
+    }
 }
 
 // The worked example: the notes, onsets and syllables of random.mid, with
@@ -237,29 +358,44 @@ TEST(TrackReaderTest, RefusesBytesOutOfShape) {
 }
 
 TEST(ScoreFileTest, WrittenWholeOrNotAtAll) {
-    ScratchDir dir;
-    SongScore score = {};
-    score.complete = true;
-    score.tempo = 458015;
-    score.notes[0] = MakeNote(60, 0, "あ", true);
-    score.noteCount = 1;
-    std::uint32_t size = 0;
-    std::uint8_t* text = NewScoreText(score, &size);
-    ASSERT_NE(text, nullptr);
-    const std::string expected = Text(text, size);
-    std::free(text);
+    struct Case {
+        const char* name;
+        std::uint8_t* (*make)(const SongScore&, std::uint32_t*);
+        bool (*write)(const char*, const SongScore&);
+    };
+    const Case cases[] = {
+        {"song.musicxml", NewScoreText, WriteScoreFile},
+        {"song.ust", NewUstText, WriteUstFile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        SongScore score = {};
+        score.complete = true;
+        score.tempo = 458015;
+        score.notes[0] = MakeNote(60, 0, "あ", true);
+        score.noteCount = 1;
+        std::uint32_t size = 0;
+        std::uint8_t* text = c.make(score, &size);
+        ASSERT_NE(text, nullptr);
+        const std::string expected = Text(text, size);
+        std::free(text);
 
-    const unsigned deaths = HeadlessMessageBoxCount("death");
-    EXPECT_TRUE(WriteScoreFile("song.musicxml", score));
-    EXPECT_EQ(ReadBytes("song.musicxml"), expected);
-    EXPECT_EQ(HeadlessMessageBoxCount("death"), deaths);
+        const unsigned deaths = HeadlessMessageBoxCount("death");
+        EXPECT_TRUE(c.write(c.name, score));
+        EXPECT_EQ(ReadBytes(c.name), expected);
+        EXPECT_EQ(HeadlessMessageBoxCount("death"), deaths);
 
-    std::filesystem::create_directory("folder");
-    EXPECT_FALSE(WriteScoreFile("folder", score));
-    EXPECT_TRUE(std::filesystem::is_directory("folder"));
-    score.complete = false;
-    EXPECT_FALSE(WriteScoreFile("song.musicxml", score));
-    EXPECT_EQ(ReadBytes("song.musicxml"), expected);
-    EXPECT_EQ(HeadlessMessageBoxCount("death"), deaths + 2);
-    for (const char* name : {"folder.new", "song.musicxml.new"}) EXPECT_FALSE(std::filesystem::exists(name));
+        std::filesystem::create_directory("folder");
+        EXPECT_FALSE(c.write("folder", score));
+        EXPECT_TRUE(std::filesystem::is_directory("folder"));
+        score.complete = false;
+        EXPECT_EQ(c.make(score, &size), nullptr);
+        EXPECT_FALSE(c.write(c.name, score));
+        EXPECT_EQ(ReadBytes(c.name), expected);
+        EXPECT_EQ(HeadlessMessageBoxCount("death"), deaths + 2);
+        for (const std::string& name : {std::string("folder.new"), std::string(c.name) + ".new"}) {
+            EXPECT_FALSE(std::filesystem::exists(name));
+        }
+    }
 }

@@ -151,7 +151,8 @@ class SongGenTest(unittest.TestCase):
 
     def test_standard_output_that_cannot_be_written(self):
         self.write("source.txt", EXAMPLE)
-        for args in (["--tick", "1000"], ["--tick", "1000", "--musicxml", "-"], ["--help"]):
+        for args in (["--tick", "1000"], ["--tick", "1000", "--musicxml", "-"],
+                     ["--tick", "1000", "--ust", "-"], ["--help"]):
             with self.subTest(args=args), open("/dev/full", "wb") as full:
                 r = run(self.dir, *args, stdout=full)
                 self.assertEqual(r.returncode, 3)

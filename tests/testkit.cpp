@@ -10,7 +10,6 @@
 #include "common/records.h"
 #include "platform/headless_ui.h"
 #include "platform/text_codec.h"
-#include "smf/smf_writer.h"
 
 ScratchDir::ScratchDir() : previous_(std::filesystem::current_path()) {
     std::random_device seed;
@@ -66,20 +65,6 @@ std::vector<std::uint8_t> MakeWorkBuffer(const std::vector<int>& phraseEnds) {
     }
     for (int s : phraseEnds) rec[s].phraseEnd = 1;
     return work;
-}
-
-std::string SongFileFault(const std::string& song) {
-    if (song.size() < kHeaderBlockSize + 3) return "shorter than a header and an end of track";
-    if (song.compare(0, 4, "MThd") != 0 || song.compare(kHeaderChunkSize, 4, "MTrk") != 0) {
-        return "no chunks";
-    }
-    std::size_t length = 0;
-    for (std::size_t i = kTrackLengthOffset; i < kTrackStartOffset; ++i) {
-        length = length << 8 | static_cast<std::uint8_t>(song[i]);
-    }
-    if (length != song.size() - kTrackStartOffset) return "length field " + std::to_string(length);
-    if (song.compare(song.size() - 3, 3, "\xFF\x2F\x00", 3) != 0) return "no end of track";
-    return "";
 }
 
 std::string ControlText(HWND dialog, int id) {

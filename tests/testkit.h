@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/winapi.h"
+#include "tests/songcheck/song_file_fault.h"
 
 // Makes a new empty folder and enters it; leaves and removes it at the end.
 class ScratchDir {
@@ -45,10 +46,6 @@ void WriteBytes(const std::filesystem::path& file, const std::string& bytes);
 // given syllables.
 std::vector<std::uint8_t> MakeWorkBuffer(const std::vector<int>& phraseEnds);
 
-// A song file as the writer lays it out: header, tempo, events, end of track
-// and a length field that covers the track exactly. Empty when it is, else
-// what is wrong.
-std::string SongFileFault(const std::string& song);
 
 // The text a control of dialog shows.
 std::string ControlText(HWND dialog, int id);

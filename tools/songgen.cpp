@@ -25,7 +25,7 @@ constexpr int kExitRefused = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitNotWritten = 3;
 
-const char kUsage[] = "usage: songgen [--tick N] [--key K] [--musicxml FILE] [--help]\n";
+const char kUsage[] = "usage: songgen [--tick N] [--key K] [--musicxml FILE] [--ust FILE] [--help]\n";
 
 const char kHelp[] =
     "Composes one random song from \"source.txt\" in the current directory and\n"
@@ -43,6 +43,12 @@ const char kHelp[] =
     "             \"-\" the score goes to standard output instead of the lyrics.\n"
     "             Notation editors such as MuseScore and the singing synthesizers\n"
     "             that read MusicXML open it.\n"
+    "  --ust FILE also writes the song as a UTAU sequence text to FILE (UST,\n"
+    "             CP932, lines ended by CR LF), for UTAU and the singing editors\n"
+    "             that import it: the same notes, lyrics and tempo, named by the\n"
+    "             song's first phrase; with FILE \"-\" it goes to standard output\n"
+    "             instead of the lyrics. Only one of --musicxml and --ust may\n"
+    "             be \"-\".\n"
     "  --help     this text\n"
     "\n"
     "source.txt: kana, %u to %u bytes, in CP932 with lines ended by CR LF, or\n"
@@ -62,7 +68,22 @@ struct Options {
     bool tickGiven;
     int key;
     const char* musicxml;  // the score's file, "-" for standard output, null for none
+    const char* ust;       // the UST's file, likewise
 };
+
+// A text of the song that songgen writes on request.
+struct SongText {
+    const char* what;  // its name in messages
+    std::uint8_t* (*make)(const SongScore& score, std::uint32_t* size);
+    bool (*write)(const char* name, const SongScore& score);
+};
+
+const SongText kScoreText = {"score", NewScoreText, WriteScoreFile};
+const SongText kUstText = {"UST", NewUstText, WriteUstFile};
+
+bool ToOutput(const char* target) {
+    return target != nullptr && std::strcmp(target, "-") == 0;
+}
 
 bool ParseNumber(const char* text, unsigned long long limit, unsigned long long* value) {
     if (text == nullptr || *text < '0' || *text > '9') return false;
@@ -118,6 +139,9 @@ int ParseOptions(int argc, char** argv, Options* options) {
         } else if (std::strcmp(arg, "--musicxml") == 0 && value != nullptr && *value != '\0') {
             options->musicxml = value;
             ++i;
+        } else if (std::strcmp(arg, "--ust") == 0 && value != nullptr && *value != '\0') {
+            options->ust = value;
+            ++i;
         } else if (key >= 0) {
             options->key = key;
             ++i;
@@ -125,6 +149,10 @@ int ParseOptions(int argc, char** argv, Options* options) {
             std::fprintf(stderr, "songgen: bad option or value: %s\n%s", arg, kUsage);
             return kExitUsage;
         }
+    }
+    if (ToOutput(options->musicxml) && ToOutput(options->ust)) {
+        std::fprintf(stderr, "songgen: only one of --musicxml and --ust may be -\n%s", kUsage);
+        return kExitUsage;
     }
     return 0;
 }
@@ -135,28 +163,30 @@ void PrintLyrics(const SongReport& report) {
     std::fputc('\n', stdout);
 }
 
-// The score on standard output; false when its text could not be made. A
-// failed write shows in FlushStandardOutput.
-bool PrintScore(const SongScore& score) {
+// text to target, a file or "-" for standard output; nothing when target is
+// null. False when it was not written; a failed write to standard output
+// shows in FlushStandardOutput.
+bool PutSongText(const SongText& text, const char* target, const SongScore& score) {
+    if (target == nullptr) return true;
+    if (!ToOutput(target)) return text.write(target, score);
     std::uint32_t size = 0;
-    std::uint8_t* text = NewScoreText(score, &size);
-    if (text == nullptr) return false;
-    std::fwrite(text, 1, size, stdout);
-    std::free(text);
+    std::uint8_t* bytes = text.make(score, &size);
+    if (bytes == nullptr) {
+        std::fprintf(stderr, "songgen: the %s could not be made for standard output\n", text.what);
+        return false;
+    }
+    std::fwrite(bytes, 1, size, stdout);
+    std::free(bytes);
     return true;
 }
 
-// The lyrics, or the score in their place, on standard output, and the score
-// file when one is asked for. False when the score was not written.
-bool PrintSongAndWriteScore(const Options& options, const SongScore& score,
-                            const SongReport& report) {
-    const bool toOutput = options.musicxml != nullptr && std::strcmp(options.musicxml, "-") == 0;
-    if (!toOutput) PrintLyrics(report);
-    if (options.musicxml == nullptr) return true;
-    if (!toOutput) return WriteScoreFile(options.musicxml, score);
-    if (PrintScore(score)) return true;
-    std::fputs("songgen: the score could not be made for standard output\n", stderr);
-    return false;
+// The lyrics, or in their place the text that goes to standard output, and
+// the files of the texts asked for. False when one of them was not written.
+bool PrintLyricsAndTexts(const Options& options, const SongScore& score, const SongReport& report) {
+    if (!ToOutput(options.musicxml) && !ToOutput(options.ust)) PrintLyrics(report);
+    const bool scoreWritten = PutSongText(kScoreText, options.musicxml, score);
+    const bool ustWritten = PutSongText(kUstText, options.ust, score);
+    return scoreWritten && ustWritten;
 }
 
 }  // namespace
@@ -164,13 +194,15 @@ bool PrintSongAndWriteScore(const Options& options, const SongScore& score,
 int main(int argc, char** argv) {
     PrepareConsoleOutput();
     argv = Utf8Arguments(&argc, argv);
-    Options options = {0, false, 0, nullptr};
+    Options options = {0, false, 0, nullptr, nullptr};
     if (const int status = ParseOptions(argc, argv, &options)) return status;
     SongScore score = {};
     std::vector<LeftOutLine> leftOut;
+    // The song's score is captured when a text of it is wanted.
+    const bool textWanted = options.musicxml != nullptr || options.ust != nullptr;
     const SongReport report =
         GenerateReportedSong(options.tickGiven ? options.tick : GetTickCount(), options.key,
-                             options.musicxml != nullptr ? &score : nullptr, &leftOut);
+                             textWanted ? &score : nullptr, &leftOut);
     // The "death" box has said it on standard error.
     if (report.noBuffers) return kExitNotWritten;
     if (report.refusal != kSourceUsable) {
@@ -179,9 +211,9 @@ int main(int argc, char** argv) {
         return report.refusal == kSourceNoConverter ? kExitNotWritten : kExitRefused;
     }
     ReportLeftOut(leftOut);
-    const bool scoreWritten = PrintSongAndWriteScore(options, score, report);
+    const bool textsWritten = PrintLyricsAndTexts(options, score, report);
     const bool printed = FlushStandardOutput();
-    return report.lyricsWritten && report.songWritten && scoreWritten && printed
+    return report.lyricsWritten && report.songWritten && textsWritten && printed
                ? 0
                : kExitNotWritten;
 }

@@ -23,7 +23,7 @@
 
 namespace {
 
-enum Output { kOutputLyrics, kOutputSong, kOutputScore, kOutputCount };
+enum Output { kOutputLyrics, kOutputSong, kOutputScore, kOutputUst, kOutputCount };
 
 const char* const kOutputNames[] = {"tmp.txt", "random.mid"};
 
@@ -84,10 +84,12 @@ SongReport TooLargeReport(double savedSize) {
     return report;
 }
 
-void KeepScore(const SongScore& score) {
+// The text that encode makes of score, kept as output.
+void KeepText(std::uint8_t* (*encode)(const SongScore&, std::uint32_t*), const SongScore& score,
+              Output output) {
     std::uint32_t size = 0;
-    std::uint8_t* text = NewScoreText(score, &size);
-    if (text != nullptr) g_result.outputs[kOutputScore].assign(text, text + size);
+    std::uint8_t* text = encode(score, &size);
+    if (text != nullptr) g_result.outputs[output].assign(text, text + size);
     std::free(text);
 }
 
@@ -100,8 +102,11 @@ SongReport Generate(std::uint32_t tick, int key) {
     HeadlessForgetMessageBoxes();
     if (report.refusal != kSourceUsable) return report;
     g_result.leftOut = LeftOutText(leftOut);
-    for (int i = 0; i < kOutputScore; ++i) g_result.outputs[i] = ReadWholeFile(kOutputNames[i]);
-    KeepScore(score);
+    for (int i = kOutputLyrics; i <= kOutputSong; ++i) {
+        g_result.outputs[i] = ReadWholeFile(kOutputNames[i]);
+    }
+    KeepText(NewScoreText, score, kOutputScore);
+    KeepText(NewUstText, score, kOutputUst);
     return report;
 }
 
@@ -182,8 +187,8 @@ EMSCRIPTEN_KEEPALIVE const char* rs_result_text() {
     return g_result.resultText.c_str();
 }
 
-// The bytes of the last song's output 0 (tmp.txt), 1 (random.mid) or 2 (the
-// MusicXML score), and their count.
+// The bytes of the last song's output 0 (tmp.txt), 1 (random.mid), 2 (the
+// MusicXML score) or 3 (the UST), and their count.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* rs_output_data(int output) {
     return output >= 0 && output < kOutputCount ? g_result.outputs[output].data() : nullptr;
 }

@@ -5,6 +5,7 @@ import createEngineModule from './engine-glue.js';
 const OUTPUT_LYRICS = 0;
 const OUTPUT_SONG = 1;
 const OUTPUT_SCORE = 2;
+const OUTPUT_UST = 3;
 
 // The most of a source's bytes the engine needs: one more than the largest
 // source it takes, so that anything larger is refused by its size alone.
@@ -72,7 +73,7 @@ function makeEngine(m) {
         lyrics: output(OUTPUT_LYRICS),
         song: output(OUTPUT_SONG),
         score: output(OUTPUT_SCORE),
-        ust: null,
+        ust: output(OUTPUT_UST),
       };
     },
   };

@@ -1,7 +1,8 @@
 // A whole press of "生成" on an arbitrary "source.txt", in a folder of its
 // own: the earlier outputs must survive a refused source byte for byte, and
 // an accepted one must give a complete song file and a lyric file equal to
-// the result box, and a score of all 256 notes that XML can carry.
+// the result box, a score of all 256 notes that XML can carry, and a UST
+// of them whose lines hold no control character.
 #include <unistd.h>
 
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include "shell/output_file.h"
 #include "shell/resource.h"
 #include "smf/smf_writer.h"
+#include "tests/songcheck/song_file_fault.h"
 
 namespace {
 
@@ -45,21 +47,6 @@ std::string ResultText() {
     return std::string(text, static_cast<std::size_t>(n));
 }
 
-std::uint32_t BigEndian32(const std::string& bytes, std::size_t at) {
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
-    return value;
-}
-
-// A song file as the writer lays it out: header, tempo, events, end of
-// track, and a length field that covers exactly the track.
-void CheckSongFile(const std::string& song) {
-    FUZZ_CHECK(song.size() >= kHeaderBlockSize + kEndOfTrackSize);
-    FUZZ_CHECK(song.compare(0, 4, "MThd") == 0 && song.compare(kHeaderChunkSize, 4, "MTrk") == 0);
-    FUZZ_CHECK(BigEndian32(song, kTrackLengthOffset) == song.size() - kTrackStartOffset);
-    FUZZ_CHECK(song.compare(song.size() - 3, 3, "\xFF\x2F\x00", 3) == 0);
-}
-
 // The score of every accepted song is whole, and whatever bytes its syllables
 // hold, its text has no control character but the line ends.
 void CheckScore(const SongScore& score) {
@@ -69,6 +56,48 @@ void CheckScore(const SongScore& score) {
     FUZZ_CHECK(text != nullptr);
     for (std::uint32_t i = 0; i < size; ++i) FUZZ_CHECK(text[i] >= 0x20 || text[i] == '\n');
     std::free(text);
+}
+
+// One line of a UST: the sections numbered in order, every note a positive
+// multiple of 15 long, and no control character but the line ends.
+struct UstWalk {
+    std::uint32_t sections = 0;
+    std::uint32_t notes = 0;
+    bool ended = false;  // [#TRACKEND] was the line before
+};
+
+void CheckUstLine(const std::string& line, UstWalk* walk) {
+    FUZZ_CHECK(!walk->ended);
+    for (unsigned char c : line) FUZZ_CHECK(c >= 0x20 && c != 0x7F);
+    char section[16];
+    std::snprintf(section, sizeof section, "[#%04u]", walk->sections);
+    if (line == section) ++walk->sections;
+    else if (line == "[#TRACKEND]") walk->ended = true;
+    else if (line.compare(0, 2, "[#") == 0) FUZZ_CHECK(line == "[#VERSION]" || line == "[#SETTING]");
+    if (line.compare(0, 6, "Lyric=") == 0 && line != "Lyric=R") ++walk->notes;
+    if (line.compare(0, 7, "Length=") == 0) {
+        const long length = std::strtol(line.c_str() + 7, nullptr, 10);
+        FUZZ_CHECK(length > 0 && length % 15 == 0);
+    }
+}
+
+// The UST of every accepted song: lines ended by CR LF, the sections in
+// order, the 256 notes, and nothing after [#TRACKEND].
+void CheckUst(const SongScore& score) {
+    std::uint32_t size = 0;
+    std::uint8_t* text = NewUstText(score, &size);
+    FUZZ_CHECK(text != nullptr);
+    const std::string ust(reinterpret_cast<const char*>(text), size);
+    std::free(text);
+    FUZZ_CHECK(ust.compare(0, 12, "[#VERSION]\r\n") == 0);
+    UstWalk walk;
+    for (std::size_t at = 0; at < ust.size();) {
+        const std::size_t end = ust.find("\r\n", at);
+        FUZZ_CHECK(end != std::string::npos);
+        CheckUstLine(ust.substr(at, end - at), &walk);
+        at = end + 2;
+    }
+    FUZZ_CHECK(walk.ended && walk.notes == kSongSyllables);
 }
 
 void CheckNoTemporaryFiles() {
@@ -124,8 +153,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     FUZZ_CHECK(HeadlessMessageBoxCount(nullptr) == 0);
-    CheckSongFile(Slurp("random.mid"));
+    FUZZ_CHECK(SongFileFault(Slurp("random.mid")).empty());
     CheckScore(score);
+    CheckUst(score);
     const std::string lyrics = Slurp("tmp.txt");
     FUZZ_CHECK(lyrics.size() >= 256u * 2u + 18u);
     if (std::memchr(input.source, 0, input.sourceSize) == nullptr) FUZZ_CHECK(ResultText() == lyrics);

@@ -53,6 +53,9 @@ for path in usr/bin/randomsong usr/bin/songgen usr/share/applications/randomsong
             usr/share/man/man1/songgen.1.gz usr/share/man/man1/randomsong.1.gz; do
   check "installed $path" yes "$([ -f "$root/$path" ] && echo yes || echo no)"
 done
+check "the copyright file grants the MIT licence" "Files: * / License: Expat" \
+  "$(grep -A2 '^Files: \*' "$share/doc/randomsong/copyright" | grep -o '^License: Expat' |
+     sed 's|^|Files: * / |')"
 check "installed programs are stripped" "" \
   "$(file "$root/usr/bin/randomsong" "$root/usr/bin/songgen" | grep -v ', stripped' || true)"
 

@@ -8,20 +8,20 @@ import os
 import stat
 import subprocess
 import sys
-import tempfile
 import unittest
 import xml.etree.ElementTree as ET
 
-import mido
+import song_files
+from ust_reader import read_ust
+from song_files import TICKS_PER_QUARTER, fixture, midi_notes
 
 SONGGEN = sys.argv.pop(1)
-SOURCES = sys.argv.pop(1)
+SOURCES = song_files.SOURCES = sys.argv.pop(1)
 MSCORE = sys.argv.pop(1) if len(sys.argv) > 1 else None
 
 FIFTHS = [0, -5, 2, -3, 4, -1, 6, 1, -4, 3, -2, 5]
 KEY_NAMES = ["C", "Db", "D", "Eb", "E", "F", "F#", "G", "Ab", "A", "Bb", "B"]
 STEPS = {"C": 0, "D": 2, "E": 4, "F": 5, "G": 7, "A": 9, "B": 11}
-TICKS_PER_QUARTER = 120
 BAR = 4 * TICKS_PER_QUARTER
 TEMPO = 458015
 # (source, key, tick): a few keys of either kind; the example, the bundled
@@ -35,30 +35,18 @@ SONGS = [
     ("examples/source.txt", 11, 31),
     (b"a<b&c>d\"\r\ne'f&g<h>\r\n", 7, 3),
 ]
-
-
-def fixture(name):
-    with open(os.path.join(SOURCES, "tests", "fixtures", name), "rb") as f:
-        return f.read()
+# (name, source, key, tick, title): the worked example; a first phrase of
+# the characters that markup escapes and a tab, which the title holds as a
+# space; lines longer than the song, so that no phrase ends in it.
+TITLES = [
+    ("first phrase", "tests/fixtures/example-source.txt", 0, 1000, "きょうは"),
+    ("markup and a tab", b"<&\t>\"'\r\n<&\t>\"'\r\n", 3, 9, "<& >\"'"),
+    ("no phrase end", ("あ" * 300 + "\r\n").encode("cp932") * 2, 5, 1, "あ" * 256),
+]
 
 
 def run(folder, *args):
-    return subprocess.run([SONGGEN, *args], cwd=folder, capture_output=True, timeout=120)
-
-
-def midi_notes(path, charset="cp932"):
-    """(pitch, onset in ticks of 120 a quarter, lyric) of every note, and the file."""
-    song = mido.MidiFile(path)
-    notes, time, lyric = [], 0, {}
-    for msg in mido.merge_tracks(song.tracks):
-        time += msg.time
-        if msg.type == "note_on" and msg.velocity > 0:
-            notes.append([msg.note, time * TICKS_PER_QUARTER / song.ticks_per_beat, None])
-        elif msg.type == "lyrics":
-            lyric[time] = msg.text.encode("latin-1").decode(charset, "replace")
-    for note in notes:
-        note[2] = lyric.get(note[1])
-    return [tuple(n) for n in notes], song
+    return song_files.run(SONGGEN, folder, *args)
 
 
 def score_notes(root, test):
@@ -89,35 +77,13 @@ def score_notes(root, test):
     return notes, len(measures)
 
 
-class ScoreTest(unittest.TestCase):
-    def setUp(self):
-        self._dir = tempfile.TemporaryDirectory()
-        self.dir = self._dir.name
-
-    def tearDown(self):
-        self._dir.cleanup()
-
-    def path(self, name):
-        return os.path.join(self.dir, name)
-
-    def song(self, source, key, tick, *more):
-        if not isinstance(source, bytes):
-            with open(os.path.join(SOURCES, source), "rb") as f:
-                source = f.read()
-        with open(self.path("source.txt"), "wb") as f:
-            f.write(source)
-        return run(self.dir, "--tick", str(tick), "--key", str(key), *more)
-
-    def read(self, name):
-        with open(self.path(name), "rb") as f:
-            return f.read()
+class ScoreTest(song_files.SongFolderTest):
+    songgen = SONGGEN
 
     def test_score_holds_the_song_of_random_mid(self):
         for source, key, tick in SONGS:
             with self.subTest(source=source, key=key, tick=tick):
-                r = self.song(source, key, tick, "--musicxml", "song.musicxml")
-                self.assertEqual(r.returncode, 0, r.stderr)
-                self.assertEqual(r.stdout.decode("utf-8"), self.read("tmp.txt").decode("cp932") + "\n")
+                self.made(source, key, tick, "--musicxml", "song.musicxml")
                 root = ET.parse(self.path("song.musicxml")).getroot()
                 self.assertEqual(root.tag, "score-partwise")
                 self.assertEqual(root.get("version"), "3.1")
@@ -152,45 +118,65 @@ class ScoreTest(unittest.TestCase):
         self.assertEqual(self.read("random.mid"), song_file)
         self.assertEqual(self.read("tmp.txt"), lyrics)
 
-    def test_score_that_cannot_be_written(self):
+    def test_title_names_the_score_and_the_ust(self):
+        for name, source, key, tick, title in TITLES:
+            with self.subTest(name):
+                self.made(source, key, tick, "--musicxml", "song.musicxml", "--ust", "song.ust")
+                root = ET.parse(self.path("song.musicxml")).getroot()
+                self.assertEqual(root.findtext("work/work-title"), title)
+                credit = root.find("credit")
+                self.assertEqual(credit.get("page"), "1")
+                self.assertEqual(credit.findtext("credit-type"), "title")
+                self.assertEqual(credit.findtext("credit-words"), title)
+                self.assertEqual(read_ust(self.read("song.ust"))[0]["ProjectName"], title)
+
+    def test_texts_that_cannot_be_written(self):
+        """A score or UST that cannot be written leaves the other files of the
+        song, and the other text, whole."""
         with open(self.path("a file"), "wb") as f:
             f.write(b"not a folder")
         os.mkdir(self.path("folder"))
-        cases = [("a folder", "folder"), ("inside a file", "a file/song.musicxml")]
+        cases = [("a folder", "folder"), ("inside a file", "a file/song")]
         if os.geteuid() != 0:
             os.mkdir(self.path("locked"))
             os.chmod(self.path("locked"), stat.S_IRUSR | stat.S_IXUSR)
-            cases.append(("a folder that cannot be written", "locked/song.musicxml"))
-        for name, target in cases:
-            with self.subTest(name):
-                for f in ("tmp.txt", "random.mid"):
-                    if os.path.exists(self.path(f)):
-                        os.remove(self.path(f))
-                r = self.song(*SONGS[0], "--musicxml", target)
-                self.assertEqual(r.returncode, 3)
-                self.assertEqual(r.stderr.decode("utf-8").count("death"), 1)
-                self.assertTrue(r.stdout.decode("utf-8").startswith("きょうは/"))
-                self.assertEqual(self.read("random.mid"), fixture("example-c-1000.mid"))
-                self.assertEqual(self.read("tmp.txt"), fixture("example-c-1000.txt"))
-                self.assertFalse(os.path.exists(self.path(target + ".new")))
-        self.assertTrue(os.path.isdir(self.path("folder")))
-        self.assertEqual(run(self.dir, "--musicxml").returncode, 2)
-        self.assertIn("--musicxml FILE", run(self.dir, "--help").stdout.decode())
+            cases.append(("a folder that cannot be written", "locked/song"))
+        for option, other in (("--musicxml", "--ust"), ("--ust", "--musicxml")):
+            for name, target in cases:
+                with self.subTest(option=option, case=name):
+                    for f in ("tmp.txt", "random.mid", "other"):
+                        if os.path.exists(self.path(f)):
+                            os.remove(self.path(f))
+                    r = self.song(*SONGS[0], option, target, other, "other")
+                    self.assertEqual(r.returncode, 3)
+                    self.assertEqual(r.stderr.decode("utf-8").count("death"), 1)
+                    self.assertTrue(r.stdout.decode("utf-8").startswith("きょうは/"))
+                    self.assertEqual(self.read("random.mid"), fixture("example-c-1000.mid"))
+                    self.assertEqual(self.read("tmp.txt"), fixture("example-c-1000.txt"))
+                    self.assertTrue(os.path.getsize(self.path("other")) > 0)
+                    self.assertFalse(os.path.exists(self.path(target + ".new")))
+            self.assertTrue(os.path.isdir(self.path("folder")))
+            self.assertEqual(run(self.dir, option).returncode, 2)
+            self.assertIn(option + " FILE", run(self.dir, "--help").stdout.decode())
+
+    def musescore(self, score, output):
+        """MuseScore's conversion of score to output, in a home of its own."""
+        home = self.path("home")
+        os.makedirs(home, 0o700, exist_ok=True)
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", HOME=home, XDG_RUNTIME_DIR=home,
+                   XDG_CONFIG_HOME=home, XDG_DATA_HOME=home, XDG_CACHE_HOME=home)
+        r = subprocess.run([MSCORE, "-o", output, score], cwd=self.dir, env=env,
+                           capture_output=True, timeout=120)
+        said = (r.stdout + r.stderr).decode("utf-8", "replace")
+        self.assertEqual(r.returncode, 0, said)
+        self.assertNotIn("not a valid MusicXML file", said)
+        self.assertIn("success", said)
 
     @unittest.skipUnless(MSCORE, "no MuseScore given")
     def test_musescore_reads_the_same_song(self):
         source, key, tick = SONGS[1]
         self.assertEqual(self.song(source, key, tick, "--musicxml", "song.musicxml").returncode, 0)
-        home = self.path("home")
-        os.mkdir(home, 0o700)
-        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", HOME=home, XDG_RUNTIME_DIR=home,
-                   XDG_CONFIG_HOME=home, XDG_DATA_HOME=home, XDG_CACHE_HOME=home)
-        r = subprocess.run([MSCORE, "-o", "exported.mid", "song.musicxml"], cwd=self.dir, env=env,
-                           capture_output=True, timeout=120)
-        output = (r.stdout + r.stderr).decode("utf-8", "replace")
-        self.assertEqual(r.returncode, 0, output)
-        self.assertNotIn("not a valid MusicXML file", output)
-        self.assertIn("success", output)
+        self.musescore("song.musicxml", "exported.mid")
         exported, song = midi_notes(self.path("exported.mid"), "utf-8")
         expected, _ = midi_notes(self.path("random.mid"))
         self.assertEqual([n[:2] for n in exported], [n[:2] for n in expected])
@@ -198,6 +184,21 @@ class ScoreTest(unittest.TestCase):
         self.assertIn(KEY_NAMES[key], {m.key for m in meta if m.type == "key_signature"})
         tempos = [m.tempo for m in meta if m.type == "set_tempo"]
         self.assertTrue(tempos and all(abs(t - TEMPO) <= 1 for t in tempos), tempos)
+
+
+    @unittest.skipUnless(MSCORE, "no MuseScore given")
+    def test_musescore_shows_the_title(self):
+        """MuseScore's own file: the work title, and the title in a frame
+        above the first staff."""
+        name, source, key, tick, title = TITLES[1]
+        self.assertEqual(self.song(source, key, tick, "--musicxml", "song.musicxml").returncode, 0)
+        self.musescore("song.musicxml", "song.mscx")
+        root = ET.parse(self.path("song.mscx")).getroot()
+        self.assertEqual(root.findtext("Score/metaTag[@name='workTitle']"), title)
+        frame = root.find("Score/Staff/VBox")
+        self.assertIsNotNone(frame, "no frame above the first staff")
+        texts = {t.findtext("style"): t.findtext("text") for t in frame.findall("Text")}
+        self.assertEqual(texts.get("Title"), title)
 
 
 if __name__ == "__main__":

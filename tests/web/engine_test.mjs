@@ -1,7 +1,8 @@
 // The browser edition's engine in node against the Linux songgen: for the
 // rows of tests/source_rows.py and a few sources only a page meets, in
-// several keys and ticks, generate() gives songgen's files byte for byte,
-// its lyrics, its refusal reasons and its list of what was left out.
+// several keys and ticks, generate() gives songgen's files byte for byte
+// (tmp.txt, random.mid, the MusicXML score and the UST), its lyrics, its
+// refusal reasons and its list of what was left out.
 //
 // usage: node engine_test.mjs SITE_DIR SONGGEN ROWS_JSON
 import assert from 'node:assert/strict';
@@ -15,14 +16,15 @@ const [siteDir, songgen, rowsJson] = process.argv.slice(2).map((p) => resolve(p)
 const { loadEngine } = await import(pathToFileURL(join(siteDir, 'engine.js')).href);
 const engine = await loadEngine({ wasmBinary: readFileSync(join(siteDir, 'engine.wasm')) });
 const folder = mkdtempSync(join(tmpdir(), 'engine-test-'));
-const OUTPUTS = ['tmp.txt', 'random.mid', 'score.musicxml'];
+const OUTPUTS = ['tmp.txt', 'random.mid', 'score.musicxml', 'song.ust'];
 
 // What songgen makes of source in folder: its status, its texts and files.
 function runSonggen(source, tick, key) {
   for (const name of OUTPUTS) rmSync(join(folder, name), { force: true });
   writeFileSync(join(folder, 'source.txt'), source);
   const { status, stdout, stderr } = spawnSync(
-    songgen, ['--tick', String(tick), '--key', String(key), '--musicxml', 'score.musicxml'],
+    songgen, ['--tick', String(tick), '--key', String(key), '--musicxml', 'score.musicxml',
+              '--ust', 'song.ust'],
     { cwd: folder });
   const files = OUTPUTS.map((name) => (existsSync(join(folder, name))
     ? readFileSync(join(folder, name)) : null));
@@ -39,13 +41,14 @@ function check(name, source, tick, key) {
     assert.equal(expected.status, 1, what);
     assert.equal(`${got.reason}\n`, expected.stderr.split(/(?<=\n)/).at(-1), what);
     assert.equal(got.leftOut, '', `${what}: songgen lists what is left out of songs only`);
-    assert.deepEqual([got.lyrics.length, got.song.length, got.score.length], [0, 0, 0], what);
+    assert.deepEqual([got.lyrics, got.song, got.score, got.ust].map((b) => b.length),
+                     [0, 0, 0, 0], what);
     return;
   }
   assert.equal(got.reason, '', what);
   assert.equal(got.leftOut, expected.stderr, what);
   assert.equal(`${got.resultText}\n`, expected.stdout, what);
-  [got.lyrics, got.song, got.score].forEach((bytes, i) => {
+  [got.lyrics, got.song, got.score, got.ust].forEach((bytes, i) => {
     assert.ok(Buffer.from(bytes).equals(expected.files[i]), `${what}: ${OUTPUTS[i]}`);
   });
 }

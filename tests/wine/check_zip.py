@@ -13,7 +13,7 @@ import subprocess
 import sys
 import zipfile
 
-CONTENTS = {"randomsong.exe", "songgen.exe", "source.txt", "readme.txt"}
+CONTENTS = {"randomsong.exe", "songgen.exe", "source.txt", "readme.txt", "LICENSE.txt"}
 MAX_PROGRAM_BYTES = 256 * 1024
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "shell32.dll", "advapi32.dll",
                "comctl32.dll", "msvcrt.dll"}
@@ -60,6 +60,15 @@ def readme_failures(data):
     return ["readme.txt does not mention %s" % t for t in README_TOPICS if t not in text]
 
 
+def license_failures(data):
+    if data.count(b"\n") != data.count(b"\r\n"):
+        return ["LICENSE.txt has line ends other than CR LF"]
+    text = data.decode("utf-8")
+    wanted = ["MIT License", "Copyright (c) 2026 the randomsong authors", "GCC Runtime Library",
+              "mingw-w64"]
+    return ["LICENSE.txt does not mention %s" % t for t in wanted if t not in text]
+
+
 def main():
     cpack, config, objdump, example, work = sys.argv[1:6]
     path = make_zip(cpack, config, work)
@@ -74,6 +83,8 @@ def main():
         failures += program_failures(objdump, os.path.join(unpacked, program))
     with open(os.path.join(unpacked, "readme.txt"), "rb") as f:
         failures += readme_failures(f.read())
+    with open(os.path.join(unpacked, "LICENSE.txt"), "rb") as f:
+        failures += license_failures(f.read())
     with open(os.path.join(unpacked, "source.txt"), "rb") as f, open(example, "rb") as g:
         if f.read() != g.read():
             failures.append("source.txt is not the example source")

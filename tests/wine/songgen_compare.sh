@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # songgen.exe under Wine against the worked example: key Ｃ, tick count 1000.
 # Its files must equal the example's expected files byte for byte, and, when
-# a Linux songgen is at hand, that program's files, score and printed lyrics too.
+# a Linux songgen is at hand, that program's files, score, UST and printed
+# lyrics too.
 #   songgen_compare.sh WINE_RUN PREFIX SONGGEN_EXE FIXTURES [LINUX_SONGGEN]
 set -euo pipefail
 run=$1 prefix=$2 exe=$3 fixtures=$4 linux=${5:-}
@@ -14,7 +15,7 @@ generate() {  # folder, program...
   shift
   mkdir -p "$folder"
   cp "$fixtures/example-source.txt" "$folder/source.txt"
-  (cd "$folder" && "$@" --tick 1000 --key 0 --musicxml song.musicxml >lyrics.out)
+  (cd "$folder" && "$@" --tick 1000 --key 0 --musicxml song.musicxml --ust song.ust >lyrics.out)
 }
 
 same() {  # what, expected, got
@@ -32,7 +33,7 @@ same "tmp.txt, expected" "$fixtures/example-c-1000.txt" "$work/windows/tmp.txt"
 same "random.mid, expected" "$fixtures/example-c-1000.mid" "$work/windows/random.mid"
 if [ -n "$linux" ] && [ -x "$linux" ]; then
   generate "$work/linux" "$linux"
-  for f in tmp.txt random.mid song.musicxml lyrics.out; do
+  for f in tmp.txt random.mid song.musicxml song.ust lyrics.out; do
     same "$f, Linux build" "$work/linux/$f" "$work/windows/$f"
   done
 else

@@ -1,0 +1,28 @@
+#include "score/song_title.h"
+
+#include "platform/text_codec.h"
+#include "score/text_put.h"
+
+std::uint32_t PutPlainCp932(std::uint8_t* dst, const char* text, std::size_t size) {
+    for (std::size_t i = 0; i < size && dst != nullptr; ++i) {
+        const auto byte = static_cast<std::uint8_t>(text[i]);
+        dst[i] = byte < 0x20 || byte == 0x7F ? ' ' : byte;
+    }
+    return static_cast<std::uint32_t>(size);
+}
+
+std::uint32_t PutSongTitle(std::uint8_t* dst, const SongScore& score) {
+    std::uint32_t n = 0;
+    for (std::uint32_t i = 0; i < score.noteCount && i < kSongSyllables; ++i) {
+        const ScoreNote& note = score.notes[i];
+        n += PutPlainCp932(At(dst, n), note.cp932, note.cp932Size);
+        if (note.phraseEnd) break;
+    }
+    return n;
+}
+
+std::string SongTitleUtf8(const SongScore& score) {
+    char cp932[kSongTitleCapacity];
+    const std::uint32_t size = PutSongTitle(reinterpret_cast<std::uint8_t*>(cp932), score);
+    return Cp932ToUtf8(cp932, size);
+}

@@ -1,0 +1,25 @@
+// The pieces every text encoder of the score folder writes. Like every
+// encoder of the program they write at dst and return the number of bytes
+// written; with dst null they write nothing and return the count all the
+// same, so that a document can be measured before it is written.
+#ifndef RANDOMSONG_SCORE_TEXT_PUT_H
+#define RANDOMSONG_SCORE_TEXT_PUT_H
+
+#include <cstddef>
+#include <cstdint>
+
+// The cursor offset bytes past dst; null while measuring.
+inline std::uint8_t* At(std::uint8_t* dst, std::uint32_t offset) {
+    return dst != nullptr ? dst + offset : nullptr;
+}
+
+// size bytes as they are.
+std::uint32_t PutBytes(std::uint8_t* dst, const char* bytes, std::size_t size);
+
+// The bytes of a NUL-terminated literal (text written by the program).
+std::uint32_t PutLiteral(std::uint8_t* dst, const char* literal);
+
+// A number in decimal, with a minus sign when negative.
+std::uint32_t PutDecimal(std::uint8_t* dst, std::int32_t value);
+
+#endif  // RANDOMSONG_SCORE_TEXT_PUT_H
