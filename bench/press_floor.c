@@ -1,20 +1,21 @@
 /* The least file work a press of the button must do, and nothing else: read
  * source.txt, then write tmp.txt and random.mid whole or not at all, each
- * through NAME.new, flushed to disk and renamed over NAME. It composes
+ * through NAME.new, flushed to disk and renamed over NAME, and the folder
+ * flushed after the rename. It composes
  * nothing; the press benchmark measures songgen against it.
  *
- *   press_floor [TEXT_WRITES [MIDI_WRITES]]
+ *   press_floor TEXT_WRITES TEXT_BYTES MIDI_WRITES MIDI_BYTES
  *
- * TEXT_WRITES and MIDI_WRITES are the number of write calls for each file
- * (default 306 and 2, what songgen makes for the bundled example). Exit
- * status 0 when both files were written, 1 otherwise. */
+ * the number of write calls and the bytes of each file, as press_ratio.py
+ * finds them in a run of songgen. Exit status 0 when both files were
+ * written, 1 otherwise. */
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
-enum { kSourceMax = 10000, kMidiBytes = 3650 };
+enum { kSourceMax = 10000 };
 
 static int ReadSource(unsigned char* text, size_t size) {
     int fd = open("source.txt", O_RDONLY | O_CLOEXEC);
@@ -24,6 +25,15 @@ static int ReadSource(unsigned char* text, size_t size) {
     while (total < size && (n = read(fd, text + total, size - total)) > 0) total += (size_t)n;
     close(fd);
     return total > 0;
+}
+
+/* Flushes the current folder, where the renames took place. */
+static int FlushFolder(void) {
+    int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    int ok = fsync(fd) == 0;
+    close(fd);
+    return ok;
 }
 
 /* Writes bytes to name in writes pieces of about the same size. */
@@ -43,22 +53,27 @@ static int WriteWhole(const char* name, const unsigned char* bytes, size_t size,
     ok = close(fd) == 0 && ok;
     ok = ok && rename(temp, name) == 0;
     if (!ok) unlink(temp);
-    return ok;
+    return ok && FlushFolder();
 }
 
 int main(int argc, char** argv) {
     static unsigned char source[kSourceMax + 1];
-    static unsigned char midi[kMidiBytes];
-    long textWrites = argc > 1 ? atol(argv[1]) : 306;
-    long midiWrites = argc > 2 ? atol(argv[2]) : 2;
-    if (textWrites < 1 || midiWrites < 1 || midiWrites > kMidiBytes) return 1;
+    if (argc != 5) return 1;
+    long textWrites = atol(argv[1]), textBytes = atol(argv[2]);
+    long midiWrites = atol(argv[3]), midiBytes = atol(argv[4]);
+    if (textWrites < 1 || textBytes < textWrites || midiWrites < 1 || midiBytes < midiWrites) {
+        return 1;
+    }
     if (!ReadSource(source, sizeof source)) return 1;
-    /* Two bytes a write, as a syllable is. */
-    unsigned char* text = calloc((size_t)textWrites, 2);
-    if (text == NULL) return 1;
-    int ok = WriteWhole("tmp.txt", text, 2 * (size_t)textWrites, textWrites);
-    memset(midi, 0x90, sizeof midi);
-    ok = WriteWhole("random.mid", midi, sizeof midi, midiWrites) && ok;
+    unsigned char* text = calloc((size_t)textBytes, 1);
+    unsigned char* midi = malloc((size_t)midiBytes);
+    int ok = text != NULL && midi != NULL;
+    if (ok) {
+        memset(midi, 0x90, (size_t)midiBytes);
+        ok = WriteWhole("tmp.txt", text, (size_t)textBytes, textWrites);
+        ok = WriteWhole("random.mid", midi, (size_t)midiBytes, midiWrites) && ok;
+    }
     free(text);
+    free(midi);
     return ok ? 0 : 1;
 }

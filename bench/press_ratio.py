@@ -4,7 +4,8 @@
 Runs `songgen --tick N` and press_floor in turn, many rounds, in a folder on
 tmpfs (/dev/shm) and in one on the disk (inside the build folder), and
 prints the median wall time of each and the ratio of the medians. The floor
-makes as many writes as songgen does, counted with strace when it is there.
+makes as many writes as songgen does, counted with strace, of as many bytes
+as songgen's files hold.
 
 With --window (on an X display, e.g. under `xvfb-run -a`) it measures
 instead the time from starting randomsong until its window is mapped,
@@ -54,11 +55,12 @@ def run_once(argv, folder):
     return elapsed
 
 
-def count_writes(songgen, tick, folder):
-    """The write calls songgen makes to each output, as [text, midi]; the
-    floor's defaults when strace is missing."""
+def file_work(songgen, tick, folder):
+    """The write calls songgen makes to each output and the bytes it leaves
+    in it, as [text writes, text bytes, midi writes, midi bytes]."""
     if shutil.which("strace") is None:
-        return [306, 2]
+        sys.exit("press_ratio.py counts songgen's writes with strace: install it "
+                 "(scripts/install-deps.sh scripts/packages-bench.txt)")
     log = os.path.join(folder, "strace.log")
     subprocess.run(["strace", "-qq", "-e", "trace=openat,write", "-o", log, songgen, "--tick",
                     str(tick)], cwd=folder, stdout=subprocess.DEVNULL, check=True)
@@ -72,7 +74,8 @@ def count_writes(songgen, tick, folder):
             if written and names.get(written.group(1)) in counts:
                 counts[names[written.group(1)]] += 1
     os.remove(log)
-    return [counts["tmp.txt"], counts["random.mid"]]
+    return [n for name in ("tmp.txt", "random.mid")
+            for n in (counts[name], os.path.getsize(os.path.join(folder, name)))]
 
 
 def compare(label, first, second, rounds, run):
@@ -96,11 +99,12 @@ def press(build, rounds, tick):
         folder = tempfile.mkdtemp(prefix="press-", dir=parent)
         try:
             shutil.copy(EXAMPLE, os.path.join(folder, "source.txt"))
-            writes = count_writes(songgen, tick, folder)
+            work = file_work(songgen, tick, folder)
             if label == "tmpfs":
-                print("writes per press: tmp.txt %d, random.mid %d" % tuple(writes))
+                print("per press: tmp.txt %d writes of %d bytes, random.mid %d writes of %d bytes"
+                      % tuple(work))
             compare(label, ("songgen", [songgen, "--tick", str(tick)]),
-                    ("floor", [floor] + [str(n) for n in writes]), rounds,
+                    ("floor", [floor] + [str(n) for n in work]), rounds,
                     lambda argv: run_once(argv, folder))
         finally:
             shutil.rmtree(folder)

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -80,10 +81,19 @@ void BM_ConvertSource(benchmark::State& state) {
 }
 BENCHMARK(BM_ConvertSource)->Arg(0)->Arg(1)->Arg(2);
 
+// A folder of the temporary folder made for this run: create_directory
+// takes no folder that exists already.
+fs::path FreshFolder() {
+    std::random_device random;
+    for (;;) {
+        const fs::path dir = fs::temp_directory_path() / ("randomsong-bench-" + std::to_string(random()));
+        if (fs::create_directory(dir)) return dir;
+    }
+}
+
 void BM_WholePressWithFiles(benchmark::State& state) {
     const fs::path previous = fs::current_path();
-    const fs::path dir = fs::temp_directory_path() / "randomsong-bench";
-    fs::create_directories(dir);
+    const fs::path dir = FreshFolder();
     fs::current_path(dir);
     std::ofstream(dir / "source.txt", std::ios::binary) << ExampleSource();
     BuildScale(0);

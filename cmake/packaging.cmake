@@ -16,6 +16,8 @@ else()
   set(RS_INSTALL_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/randomsong)
   set(RS_INSTALL_EXAMPLEDIR ${RS_INSTALL_DOCDIR}/examples)
   set(RS_INSTALL_MANDIR ${CMAKE_INSTALL_MANDIR}/man1)
+  set(RS_INSTALL_APPLICATIONSDIR ${CMAKE_INSTALL_DATAROOTDIR}/applications)
+  set(RS_INSTALL_ICONDIR ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor)
 endif()
 
 install(FILES ${PROJECT_SOURCE_DIR}/examples/source.txt DESTINATION ${RS_INSTALL_EXAMPLEDIR})
@@ -27,16 +29,13 @@ if(WIN32)
   install(FILES ${PROJECT_BINARY_DIR}/packaging/readme.txt DESTINATION ${RS_INSTALL_DOCDIR})
 else()
   # Debian wants the changelog and the manual pages compressed, and
-  # reproducibly: gzip -n keeps the time and name out.
-  configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in
-                 ${PROJECT_BINARY_DIR}/packaging/changelog @ONLY)
+  # reproducibly: gzip -n keeps the time and name out. All three take the
+  # version, and the pages the title, from the project.
   set(rs_gzipped)
   foreach(source packaging/changelog shell/randomsong.1 tools/songgen.1)
     get_filename_component(name ${source} NAME)
-    set(input ${PROJECT_SOURCE_DIR}/${source})
-    if(name STREQUAL "changelog")
-      set(input ${PROJECT_BINARY_DIR}/packaging/changelog)
-    endif()
+    set(input ${PROJECT_BINARY_DIR}/packaging/${name})
+    configure_file(${PROJECT_SOURCE_DIR}/${source}.in ${input} @ONLY)
     add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/packaging/${name}.gz
                        COMMAND gzip -9n -c ${input} > ${PROJECT_BINARY_DIR}/packaging/${name}.gz
                        DEPENDS ${input})

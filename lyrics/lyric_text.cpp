@@ -2,6 +2,7 @@
 
 #include "common/globals.h"
 #include "common/records.h"
+#include "common/source_limits.h"
 #include "platform/winapi.h"
 #include "shell/output_file.h"
 #include "shell/resource.h"
@@ -36,7 +37,7 @@ void Emit(LyricOutput* display, const std::uint8_t* piece, std::uint32_t size) {
 
 bool WriteLyricText(const std::uint8_t* workBuffer, char* shown) {
     static const std::uint8_t kSlash[] = {'/'};
-    static const std::uint8_t kLineEnd[] = {0x0D, 0x0A};
+    static const std::uint8_t kLineEnd[] = {kCR, kLF};
     LyricOutput display;
     display.bytes = shown;
     display.length = 0;

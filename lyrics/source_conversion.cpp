@@ -4,15 +4,13 @@
 #include <vector>
 
 #include "common/globals.h"
+#include "common/source_limits.h"
 #include "lyrics/kana_forms.h"
 #include "lyrics/source_encoding.h"
 #include "lyrics/syllables.h"
 #include "platform/cp932_forms.h"
 
 namespace {
-
-constexpr std::uint32_t kCR = 0x0D;
-constexpr std::uint32_t kLF = 0x0A;
 
 // Characters whose CP932 form differs between converters, or that Windows
 // only reaches by best fit, fixed so that text from any system gives the

@@ -17,7 +17,6 @@ const std::uint8_t kSmallKana[16][2] = {
 
 namespace {
 
-constexpr std::uint8_t kCR = 0x0D;
 constexpr char kSourceName[] = "source.txt";
 
 // Draws allowed while looking for the next line of one syllable. A source

@@ -7,9 +7,9 @@
 #include "common/records.h"
 #include "smf/smf_writer.h"
 
-constexpr std::int32_t kNoteTicks = 60;   // an eighth note at 120 ticks per quarter
-constexpr std::uint32_t kBarTicks = 480;  // a 4/4 bar
-constexpr std::int32_t kExtraRestTicks = 480;
+constexpr std::int32_t kNoteTicks = kTicksPerQuarter / 2;  // an eighth note
+constexpr std::uint32_t kBarTicks = 4 * kTicksPerQuarter;  // a 4/4 bar
+constexpr std::int32_t kExtraRestTicks = kBarTicks;
 constexpr unsigned kPhrasesPerExtraRest = 3;
 
 // The longest rest after a note: the rest of a bar and an extra one.

@@ -121,6 +121,19 @@ DWORD AdmitOpened(int fd, bool created, DWORD shareMode, DWORD disposition) {
     return ERROR_SUCCESS;
 }
 
+// Flushes the folder that holds path, so that a rename into it survives a
+// power cut: 0, or the errno of the failure. A file system that cannot
+// flush a folder (EINVAL) has nothing there to lose.
+int FlushFolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    const int error = fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+    close(fd);
+    return error;
+}
+
 }  // namespace
 
 DWORD WINAPI GetLastError(void) {
@@ -261,5 +274,8 @@ BOOL WINAPI MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags) {
         return Fail(ERROR_ALREADY_EXISTS);
     }
     if (rename(source.c_str(), target.c_str()) != 0) return Fail(ErrorFromErrno(errno, false));
+    if ((flags & MOVEFILE_WRITE_THROUGH) != 0) {
+        if (const int error = FlushFolderOf(target)) return Fail(ErrorFromErrno(error, true));
+    }
     return TRUE;
 }

@@ -4,10 +4,9 @@
 
 #include "platform/cp932_kana.h"
 #include "platform/text_codec.h"
+#include "platform/utf8.h"
 
 namespace {
-
-constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
 
 // Converts with iconv; with replace, an undecodable byte becomes U+FFFD,
 // else it fails the whole conversion.
@@ -28,7 +27,7 @@ bool Convert(const char* to, const char* from, const char* bytes, std::size_t si
         if (!replace) {
             ok = false;
         } else {
-            out->append(kReplacement);
+            out->append(kReplacementUtf8);
             ++in;
             --inLeft;
         }

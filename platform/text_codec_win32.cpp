@@ -2,11 +2,10 @@
 // whatever the system's own code page is.
 #include "platform/text_codec.h"
 
+#include "platform/utf8.h"
 #include "platform/winapi.h"
 
 namespace {
-
-constexpr wchar_t kReplacement = 0xFFFD;
 
 // The single bytes that Windows maps to U+0080 and to private code points,
 // while other converters (iconv on Linux) hold them to be no CP932 at all;
@@ -52,7 +51,7 @@ std::wstring Cp932ToWide(const char* bytes, std::size_t size) {
         if (AppendCharacter(bytes + i, width, &out)) {
             i += static_cast<std::size_t>(width);
         } else {
-            out.push_back(kReplacement);
+            out.push_back(static_cast<wchar_t>(kReplacementCharacter));
             ++i;
         }
     }

@@ -7,6 +7,10 @@
 
 constexpr std::size_t kUtf8MaxBytes = 4;
 
+// U+FFFD, what stands for text that does not decode, and its UTF-8 bytes.
+constexpr std::uint32_t kReplacementCharacter = 0xFFFD;
+constexpr char kReplacementUtf8[] = "\xEF\xBF\xBD";
+
 // Writes the UTF-8 form of codePoint, at most U+10FFFF, at dst, which has
 // room for it (kUtf8MaxBytes at the most). Returns the bytes written: 1 below U+0080, 2 below
 // U+0800, 3 below U+10000, else 4.

@@ -12,7 +12,8 @@ constexpr std::uint32_t kMicrosecondsPerMinute = 60000000;
 constexpr std::uint32_t kDefaultTempo = 500000;  // MIDI's tempo when a file sets none: 120 a minute
 
 // The rests that a bar is filled with besides a whole measure, longest first.
-const std::uint32_t kRestLengths[] = {240, 120, 60};
+constexpr std::uint32_t kQuarter = kTicksPerQuarter;
+const std::uint32_t kRestLengths[] = {2 * kQuarter, kQuarter, kQuarter / 2};
 
 const SpelledPitch kSharpNames[kPitchesPerOctave] = {
     {'C', 0, 0}, {'C', 1, 0}, {'D', 0, 0}, {'D', 1, 0}, {'E', 0, 0}, {'F', 0, 0},
@@ -50,10 +51,10 @@ const KeyInfo& KeyOf(std::int8_t keyIndex) {
 // The note type of a length in ticks, or null for a length that has none here.
 const char* TypeOf(std::uint32_t ticks) {
     switch (ticks) {
-    case 480: return "whole";
-    case 240: return "half";
-    case 120: return "quarter";
-    case 60: return "eighth";
+    case 4 * kQuarter: return "whole";
+    case 2 * kQuarter: return "half";
+    case kQuarter: return "quarter";
+    case kQuarter / 2: return "eighth";
     default: return nullptr;
     }
 }

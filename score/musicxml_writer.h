@@ -13,9 +13,10 @@
 #include <cstdint>
 
 #include "music/key_scale.h"
+#include "smf/smf_writer.h"
 #include "score/track_reader.h"
 
-constexpr std::int32_t kDivisionsPerQuarter = 120;  // equal to the song file's ticks
+constexpr std::int32_t kDivisionsPerQuarter = kTicksPerQuarter;  // the song file's ticks
 constexpr std::uint8_t kSongProgram = 1;  // the song sets none: General MIDI's first, a piano
 
 // A pitch as its key spells it (KeyInfo::flats). step is 'A' to 'G', alter -1, 0 or 1, octave 4 for middle C (60).

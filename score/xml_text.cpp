@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-namespace {
+#include "platform/utf8.h"
 
-constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
+namespace {
 
 std::uint32_t PutBytes(std::uint8_t* dst, const char* bytes, std::size_t size) {
     if (dst != nullptr) std::memcpy(dst, bytes, size);
@@ -25,7 +25,7 @@ const char* EscapeOf(unsigned char byte) {
     case '\t': return "&#9;";
     case '\n': return "&#10;";
     case '\r': return "&#13;";
-    default: return byte < 0x20 ? kReplacement : nullptr;
+    default: return byte < 0x20 ? kReplacementUtf8 : nullptr;
     }
 }
 

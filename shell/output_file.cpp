@@ -88,10 +88,12 @@ bool NameSlot(PendingOutput* slot, const char* name) {
 // any failure removes it instead. True when the move took place.
 bool Commit(const PendingOutput& slot, bool written) {
     // A flush reports a deferred write error, and keeps a crash from leaving
-    // a renamed file whose blocks never reached the disk.
+    // a renamed file whose blocks never reached the disk; the move writes
+    // through, so that a replace reported done survives a power cut.
     bool ok = written && FlushFileBuffers(slot.file);
     ok = CloseHandle(slot.file) && ok;
-    ok = ok && MoveFileExA(slot.tempName, slot.name, MOVEFILE_REPLACE_EXISTING);
+    ok = ok && MoveFileExA(slot.tempName, slot.name,
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     if (!ok) DeleteFileA(slot.tempName);
     return ok;
 }

@@ -11,7 +11,7 @@ std::uint8_t g_headerBlock[kHeaderBlockSize] = {
     0x00, 0x00, 0x00, 0x06,              // header chunk length
     0x00, 0x01,                          // format 1
     0x00, 0x01,                          // one track
-    0x00, 0x78,                          // 120 ticks per quarter note
+    kTicksPerQuarter >> 8, kTicksPerQuarter & 0xFF,  // ticks per quarter note
     0x4D, 0x54, 0x72, 0x6B,              // "MTrk"
     0x00, 0x00, 0x00, 0x00,              // track length, patched before each write
     0x00,                                // delta 0

@@ -17,6 +17,7 @@ constexpr std::uint8_t kMetaLyric = 0x05;
 constexpr std::uint8_t kMetaEndOfTrack = 0x2F;
 
 constexpr std::int32_t kMaxDelta = 16383;  // the largest delta of two bytes
+constexpr std::uint16_t kTicksPerQuarter = 120;  // the header's division
 
 // The song file's first bytes, as g_headerBlock holds them: the header chunk,
 // then the track chunk's name and length and its first events.

@@ -2,6 +2,7 @@
 // whichever implementation the build links: ours over POSIX, or Windows'.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -128,6 +129,39 @@ TEST_F(FileCallsTest, DirectoriesWithBackslashes) {
     EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
     EXPECT_TRUE(CreateDirectoryA("one\\three", nullptr));
     EXPECT_TRUE(fs::is_directory(fs::path("one") / "three"));
+}
+
+// A move replaces only when asked; writing through changes nothing of what
+// it moves, also into a folder named with a backslash.
+TEST_F(FileCallsTest, MovesReplaceOnlyWhenAsked) {
+    struct Case {
+        const char* name;
+        const char* to;
+        DWORD flags;
+        bool moved;
+    };
+    const Case cases[] = {
+        {"onto a file, not replacing", "old.txt", 0, false},
+        {"onto a file, replacing", "old.txt", MOVEFILE_REPLACE_EXISTING, true},
+        {"replacing, written through", "old.txt", MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH,
+         true},
+        {"into a folder, written through", "folder\\new.txt", MOVEFILE_WRITE_THROUGH, true},
+        {"into a missing folder", "missing\\new.txt", MOVEFILE_WRITE_THROUGH, false},
+    };
+    fs::create_directory("folder");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes("new.txt", "new");
+        WriteBytes("old.txt", "old");
+        EXPECT_EQ(MoveFileExA("new.txt", c.to, c.flags) != FALSE, c.moved);
+        std::string to = c.to;
+        std::replace(to.begin(), to.end(), '\\', '/');
+        EXPECT_EQ(fs::exists("new.txt"), !c.moved);
+        if (c.moved) {
+            EXPECT_EQ(ReadBytes(to), "new");
+        }
+        EXPECT_EQ(ReadBytes("old.txt"), to == "old.txt" && c.moved ? "new" : "old");
+    }
 }
 
 TEST_F(FileCallsTest, AttributesTellFilesFromDirectories) {

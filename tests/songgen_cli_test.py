@@ -1,5 +1,7 @@
 """songgen as a script would use it: exit codes, messages and files."""
 import os
+import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -8,7 +10,8 @@ import unittest
 import source_rows
 
 SONGGEN = os.environ.get("SONGGEN") or sys.argv.pop(1)
-FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures")
+SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+FIXTURES = os.path.join(SOURCE_DIR, "tests", "fixtures")
 EXAMPLE = "さくら\r\nきょうは\r\nはれ\r\n".encode("cp932")
 CAPTION = "source.txt読み込み失敗"
 # What standard error says of each refusal, for a source of size bytes.
@@ -130,6 +133,22 @@ class SongGenTest(unittest.TestCase):
         self.assertEqual(self.read("random.mid"), fixture("example-c-1000.mid"))
         self.assertTrue(r.stdout.decode("utf-8").startswith("きょうは/"))
 
+    @unittest.skipUnless(shutil.which("strace") and not SONGGEN.endswith(".sh"), "no strace")
+    def test_each_replace_flushes_its_folder(self):
+        self.write("source.txt", EXAMPLE)
+        trace = os.path.join(self.dir, "trace")
+        r = subprocess.run(["strace", "-qq", "-o", trace, "-e", "trace=rename,openat,fsync",
+                            SONGGEN, "--tick", "1000"], cwd=self.dir, capture_output=True)
+        if r.returncode != 0 and not os.path.exists(os.path.join(self.dir, "random.mid")):
+            self.skipTest("strace cannot trace here: " + r.stderr.decode())
+        with open(trace) as f:
+            calls = f.read()
+        # After each rename: the folder opened, then flushed by its descriptor.
+        flushed = re.findall(r'rename\("(\S+)\.new", "\1"\) += 0\n'
+                             r'openat\(AT_FDCWD, "\.", [^)]*O_DIRECTORY[^)]*\) += (\d+)\n'
+                             r'fsync\(\2\) += 0\n', calls)
+        self.assertEqual([name for name, _ in flushed], ["tmp.txt", "random.mid"], calls)
+
     def test_standard_output_that_cannot_be_written(self):
         self.write("source.txt", EXAMPLE)
         for args in (["--tick", "1000"], ["--tick", "1000", "--musicxml", "-"], ["--help"]):
@@ -174,6 +193,32 @@ class SongGenTest(unittest.TestCase):
         r = run(self.dir, "--help")
         self.assertEqual(r.returncode, 0)
         self.assertIn("--tick", r.stdout.decode())
+
+    def test_documents_give_the_usage_of_help(self):
+        """The manual page and the Windows readme name the options and exit
+        statuses that --help names."""
+        help_text = run(self.dir, "--help").stdout.decode()
+        usage = help_text.splitlines()[0].removeprefix("usage: ")
+        statuses = re.search(r"Exit status: (.*)", help_text, re.S).group(1)
+        codes = re.findall(r"(?:^|; )(\d) ", statuses.replace("\n", " "))
+        page = read_source("tools/songgen.1.in").replace("\\-", "-")
+        synopsis = re.search(r"\.SH SYNOPSIS\n(.*?)\.SH", page, re.S).group(1)
+        # .RB and .IR join their words: "[ --tick" is "[--tick".
+        self.assertEqual(" ".join(re.sub(r"^\.[A-Z]+ ", "", line).replace(" ", "")
+                                  for line in synopsis.splitlines()), usage)
+        exits = re.search(r"\.SH EXIT STATUS\n(.*?)\.SH", page, re.S).group(1)
+        self.assertEqual(re.findall(r"\.TP\n(\d)\n", exits), codes)
+        readme = read_source("packaging/readme-windows.txt.in")
+        self.assertIn("  " + usage + "\n", readme)
+        self.assertEqual(re.findall(r"^  (\d)  ", readme, re.M), codes)
+        for option in re.findall(r"--\w+", usage):
+            self.assertIn("\n.B" + ("I " if option != "--help" else " ") + option, page)
+            self.assertIn("\n  " + option, readme)
+
+
+def read_source(path):
+    with open(os.path.join(SOURCE_DIR, path), encoding="utf-8-sig") as f:
+        return f.read()
 
 
 if __name__ == "__main__":
