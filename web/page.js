@@ -1,7 +1,7 @@
 // The page's controls around the engine: the key, the seed, 生成, the
 // result with its downloads, the refusal message and the source.
 import { loadEngine } from './engine.js';
-import { restore, sourceBytes, sourceFile, textOf, useFile, useText } from './source.js';
+import { restore, sourceBytes, sourceFile, useFile, useText } from './source.js';
 import { startOfflineSupport } from './sw-bridge.js';
 import { attachListening } from './listen.js';
 
@@ -108,7 +108,13 @@ function showOrigin() {
 
 async function openFile(file) {
   if (!file) return;
-  g_ui.source.value = await useFile(file);
+  try {
+    g_ui.source.value = await useFile(file);
+  } catch (error) {
+    // A folder dropped, or a file gone or unreadable: the source stays.
+    showMessage('ファイルを読めませんでした', `${file.name}: ${error?.message ?? error}`);
+    return;
+  }
   showOrigin();
 }
 
@@ -135,7 +141,7 @@ function listenForDrops() {
 // source.txt, shown as its text.
 async function exampleText() {
   const response = await fetch('example-source.txt');
-  return response.ok ? textOf(new Uint8Array(await response.arrayBuffer())) : '';
+  return response.ok ? new TextDecoder('shift_jis').decode(await response.arrayBuffer()) : '';
 }
 
 async function showSource() {

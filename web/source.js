@@ -69,7 +69,7 @@ function save(record) {
 // The text a file's bytes show, for reading only: what the engine takes is
 // the bytes. A byte order mark names the encoding; without one, valid UTF-8
 // is taken as UTF-8 and anything else as CP932.
-export function textOf(bytes) {
+function textOf(bytes) {
   const marks = [
     [[0xef, 0xbb, 0xbf], 'utf-8'],
     [[0xff, 0xfe], 'utf-16le'],

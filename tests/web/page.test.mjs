@@ -123,6 +123,8 @@ test('every control has a name for assistive technology; the result is a polite 
     assert.equal(await page.getByRole(role, { name, exact: true }).getAttribute('id'), id, name);
   }
   assert.equal(await page.getByLabel('ファイルを開く…').getAttribute('id'), 'open-file');
+  assert.equal(await page.title(), 'ホロミナ2.0');
+  assert.equal(await page.getAttribute('html', 'lang'), 'ja');
   assert.equal(await page.getAttribute('#result', 'aria-live'), 'polite');
   assert.equal(await page.getAttribute('#message', 'role'), 'alert');
   await context.close();

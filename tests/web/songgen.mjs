@@ -40,12 +40,10 @@ export function songgen(bytes, tick, key) {
 // The rows of tests/source_rows.py that have a source: { name, bytes,
 // refusal, tick, key }.
 export function sourceRows() {
-  const script = 'import base64, json, source_rows\n' +
-    'print(json.dumps([dict(name=r.name, source=base64.b64encode(r.source).decode(),\n' +
-    '    refusal=r.refusal, tick=r.tick, key=r.key) for r in source_rows.ROWS\n' +
-    '    if r.source is not None]))';
-  const json = execFileSync('/usr/bin/python3', ['-c', script], { cwd: path.join(REPO, 'tests') });
-  return JSON.parse(json).map((r) => ({ ...r, bytes: Buffer.from(r.source, 'base64') }));
+  const json = execFileSync('/usr/bin/python3', ['-c', 'import source_rows; print(source_rows.rows_json())'],
+                            { cwd: path.join(REPO, 'tests') });
+  return JSON.parse(json).filter((r) => r.source !== null)
+    .map((r) => ({ ...r, bytes: Buffer.from(r.source, 'hex') }));
 }
 
 export function cp932Text(bytes) {
