@@ -105,8 +105,8 @@ test('keyboard only: Tab order, Enter and Space, focus always visible', async ()
   s = await shown(page);
   assert.notEqual(s.seed, '4242');
   assertSameSong(s, songgen(EXAMPLE, Number(s.seed), 1), 'Enter');
-  await tabThrough(['download-lyrics', 'download-song', 'download-score', 'play', 'print-score', 'score', 'source',
-                    'open-file']);
+  await tabThrough(['download-lyrics', 'download-song', 'download-score', 'download-ust', 'play', 'print-score',
+                    'score', 'source', 'open-file']);
   await page.keyboard.press('Shift+Tab');
   assert.equal((await focused()).id, 'source');
   await context.close();
@@ -248,7 +248,8 @@ test('after one visit the page works with the network gone, and offers a newer v
 async function layoutFaults(page, width) {
   return page.evaluate((viewportWidth) => {
     const ids = ['key-down', 'key-name', 'key-up', 'scale', 'seed', 'generate', 'message', 'result',
-                 'download-lyrics', 'download-song', 'download-score', 'source', 'offline-status'];
+                 'download-lyrics', 'download-song', 'download-score', 'play', 'print-score', 'score', 'source',
+                 'offline-status'];
     const boxes = ids.map((id) => [id, document.getElementById(id)])
       .concat([['open-file label', document.querySelector('label[for="open-file"]')]])
       .filter(([, element]) => element.getClientRects().length > 0)
