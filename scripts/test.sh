@@ -5,6 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh scripts/packages.txt scripts/packages-test.txt scripts/packages-web.txt
+command -v npm >/dev/null || scripts/install-deps.sh scripts/packages-npm.txt
 scripts/setup-locale.sh
 cmake --preset default
 cmake --build --preset default
@@ -17,6 +18,13 @@ cmake --build --preset web
 timeout 120 node build-web/web/codec_check.js
 python3 tests/source_rows.py --json build-web/source_rows.json
 timeout 300 node tests/web/engine_test.mjs build-web/site build/tools/songgen build-web/source_rows.json
+# The page in Debian's headless Chromium, served under a sub-path: its songs
+# against songgen's, the keyboard, offline use and the layout; playback and
+# the score: the notes the player schedules and sounds, the score of all 12
+# keys, the follow-along, widths, print and offline.
+npm ci --prefix tests/web --no-audit --no-fund
+SITE=build-web/site SONGGEN=build/tools/songgen \
+  timeout 600 node --test tests/web/songs.test.mjs tests/web/page.test.mjs tests/web/listen.test.mjs
 
 # The whole suite again under AddressSanitizer, LeakSanitizer and
 # UndefinedBehaviorSanitizer; songgen under valgrind's memcheck; and a short

@@ -1,0 +1,81 @@
+// The page driven as a user drives it, and what it then shows.
+import assert from 'node:assert/strict';
+
+// A new page of context at url, ready to press; console errors and
+// requests to other origins are collected in problems.
+export async function openPage(context, url, problems = []) {
+  const page = await context.newPage();
+  watch(page, url, problems);
+  await page.goto(url);
+  await page.waitForSelector('html[data-ready]');
+  return page;
+}
+
+export function watch(page, url, problems) {
+  const origin = new URL(url).origin;
+  page.on('console', (m) => { if (m.type() === 'error') problems.push(`console: ${m.text()}`); });
+  page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+  page.on('request', (r) => {
+    const address = new URL(r.url());
+    if (!['blob:', 'data:'].includes(address.protocol) && address.origin !== origin) {
+      problems.push(`request to another origin: ${r.url()}`);
+    }
+  });
+}
+
+// Steps the key with 「-」 or 「+」, the shorter way round, until it is key.
+export async function setKey(page, key, keyNames) {
+  for (let i = 0; i < 12; ++i) {
+    const now = keyNames.indexOf(await page.textContent('#key-name'));
+    if (now === key) return;
+    await page.click((key - now + 12) % 12 <= 6 ? '#key-up' : '#key-down');
+  }
+  assert.fail(`key ${key} not reached`);
+}
+
+let g_fileCount = 0;  // a new name for each file, to tell when the page has read it
+
+// Opens bytes through the file picker, as a file of that name.
+export async function openFile(page, bytes, name = `source-${++g_fileCount}.txt`) {
+  await page.setInputFiles('#open-file', { name, mimeType: 'text/plain', buffer: bytes });
+  await page.waitForFunction((n) => document.getElementById('source-origin').textContent.includes(n),
+                             name);
+}
+
+export async function press(page, seed) {
+  if (seed !== undefined) await page.fill('#seed', String(seed));
+  await page.click('#generate');
+}
+
+// What the page shows: the result, the message (null when hidden) and the
+// bytes behind the download links (null for a link not shown).
+export async function shown(page) {
+  return page.evaluate(async () => {
+    const $ = (id) => document.getElementById(id);
+    const bytes = async (id) => {
+      const link = $(id);
+      if (link.closest('[hidden]') || !link.href) return null;
+      const blob = await (await fetch(link.href)).blob();
+      // base64 by the browser's own encoder: a long list of numbers is slow to cross.
+      const dataUrl = await new Promise((resolve) => {
+        const reader = new FileReader();
+        reader.onload = () => resolve(reader.result);
+        reader.readAsDataURL(blob);
+      });
+      return dataUrl.slice(dataUrl.indexOf(',') + 1);
+    };
+    return {
+      result: $('result').textContent,
+      seed: $('seed').value,
+      message: $('message').hidden ? null
+        : { title: $('message-title').textContent, text: $('message-text').textContent },
+      lyrics: await bytes('download-lyrics'),
+      song: await bytes('download-song'),
+      score: await bytes('download-score'),
+      ust: await bytes('download-ust'),
+    };
+  }).then((s) => ({ ...s, lyrics: buffer(s.lyrics), song: buffer(s.song), score: buffer(s.score),
+                    ust: buffer(s.ust) }));
+}
+
+const buffer = (base64) => (base64 === null ? null : Buffer.from(base64, 'base64'));

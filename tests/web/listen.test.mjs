@@ -1,0 +1,324 @@
+// The player and the score view in headless Chromium: on the site's page
+// after its presses, in all 12 keys, and on a page of their own fed with
+// songgen's files for the bundled example (examples/source.txt), for what
+// needs the player's own functions (audio rendered offline, a faster clock).
+//   node --test tests/web/listen.test.mjs
+// Environment: SITE (the built site, build-web/site), SONGGEN (the Linux
+// songgen, build/tools/songgen), CHROMIUM.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { launchBrowser } from './browser.mjs';
+import { press, setKey, watch } from './drive.mjs';
+import { KEY_NAMES } from './keys.mjs';
+import { serveSite } from './site_server.mjs';
+import { REPO, SITE, songgen } from './songgen.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const EXAMPLE = fs.readFileSync(path.join(REPO, 'examples/source.txt'));
+const TICK = 1000;
+// The key signature of each key index, as fifths (flats negative).
+const FIFTHS = [0, -5, 2, -3, 4, -1, 6, 1, -4, 3, -2, 5];
+
+let root, server, browser;
+
+// The song's notes as an independent reader sees them: onset in seconds and
+// note number.
+function readWithMido(file) {
+  const script = `
+import json, sys, mido
+m = mido.MidiFile(sys.argv[1])
+tempo, ticks, notes = None, 0, []
+for msg in mido.merge_tracks(m.tracks):
+    ticks += msg.time
+    if msg.type == 'set_tempo' and tempo is None: tempo = msg.tempo
+    if msg.type == 'note_on' and msg.velocity > 0: notes.append([ticks, msg.note])
+print(json.dumps({'ppq': m.ticks_per_beat, 'tempo': tempo, 'notes': notes}))`;
+  const out = JSON.parse(execFileSync('/usr/bin/python3', ['-c', script, file], { encoding: 'utf8' }));
+  return {
+    tempo: out.tempo,
+    notes: out.notes.map(([ticks, midi]) => ({ seconds: (ticks * out.tempo) / out.ppq / 1e6, midi })),
+  };
+}
+
+// The syllables of tmp.txt in order, as one string: the lyric text without
+// its phrase separators and line breaks.
+function lyricLetters(bytes) {
+  return new TextDecoder('shift_jis').decode(bytes).replace(/[/\r\n]/g, '');
+}
+
+before(async () => {
+  root = fs.mkdtempSync(path.join(os.tmpdir(), 'listen-'));
+  fs.cpSync(SITE, root, { recursive: true });
+  fs.copyFileSync(path.join(here, 'listen-harness.html'), path.join(root, 'harness.html'));
+  for (const key of [0, 3]) {
+    const dir = path.join(root, `k${key}`);
+    const files = songgen(EXAMPLE, TICK, key);
+    fs.mkdirSync(dir);
+    fs.writeFileSync(path.join(dir, 'random.mid'), files.song);
+    fs.writeFileSync(path.join(dir, 'score.musicxml'), files.score);
+    fs.writeFileSync(path.join(dir, 'tmp.txt'), files.lyrics);
+  }
+  server = await serveSite(root);
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.close();
+  if (root) fs.rmSync(root, { recursive: true, force: true });
+});
+
+// A page of the harness that fails the test on a console error or on any
+// request that leaves the server's origin.
+async function open(t, file, viewport = { width: 1000, height: 800 }) {
+  const context = await browser.newContext({ viewport });
+  const page = await context.newPage();
+  const problems = [];
+  watch(page, server.url, problems);
+  t.after(async () => {
+    await context.close();
+    assert.deepEqual(problems, []);
+  });
+  await page.goto(server.url + file);
+  return { page, context };
+}
+
+async function harness(t) {
+  const { page } = await open(t, 'harness.html');
+  await page.evaluate(() => window.loaded);
+  return page;
+}
+
+test('the syllables are marked in the lyric text without changing it', async (t) => {
+  const page = await harness(t);
+  // text, syllables, then the marks: [syllable index, its characters].
+  const cases = [
+    ['きょうは/はれ\r\n', ['きょ', 'う', 'は', 'は', 'れ'], [[0, 'きょ'], [1, 'う'], [2, 'は'], [3, 'は'], [4, 'れ']]],
+    ['き\r\nょう', ['きょ', 'う'], [[0, 'き'], [0, 'ょ'], [1, 'う']]],
+    ['あい', ['あ', 'ん', 'い'], [[0, 'あ'], [2, 'い']]],
+    ['ちや/ん', ['ちゃ', 'ん'], [[0, 'ち'], [1, 'ん']]],
+    ['', ['あ'], []],
+  ];
+  for (const [text, syllables, marks] of cases) {
+    const got = await page.evaluate(async ([text, syllables]) => {
+      const { markSyllables } = await import('./listen.js');
+      const element = document.createElement('output');
+      element.textContent = text;
+      markSyllables(element, syllables);
+      return {
+        text: element.textContent,
+        marks: Array.from(element.querySelectorAll('.syllable'), (s) => [Number(s.dataset.n), s.textContent]),
+      };
+    }, [text, syllables]);
+    assert.deepEqual(got, { text, marks }, JSON.stringify(text));
+  }
+});
+
+test('the player schedules every note at its onset and pitch, and sounds them', async (t) => {
+  const page = await harness(t);
+  const want = readWithMido(path.join(root, 'k0/random.mid'));
+  assert.equal(want.tempo, 458015);
+  const got = await page.evaluate(async () => {
+    const { renderOffline } = await import('./player.js');
+    const bytes = new Uint8Array(await (await fetch('k0/random.mid')).arrayBuffer());
+    const { onsets, samples, sampleRate } = await renderOffline(bytes);
+    let peak = 0;
+    for (const s of samples) peak = Math.max(peak, Math.abs(s));
+    // The pitch heard 30 ms into each note, from the lag of the strongest
+    // autocorrelation of 40 ms of samples.
+    const heard = onsets.map(({ time }) => {
+      const start = Math.round((time + 0.03) * sampleRate);
+      const n = Math.round(0.04 * sampleRate);
+      let best = 0;
+      let bestLag = 0;
+      for (let lag = Math.round(sampleRate / 1500); lag < sampleRate / 80; lag++) {
+        let sum = 0;
+        for (let i = 0; i < n; i++) sum += samples[start + i] * samples[start + i + lag];
+        if (sum > best) {
+          best = sum;
+          bestLag = lag;
+        }
+      }
+      return sampleRate / bestLag;
+    });
+    return { onsets, peak, heard };
+  });
+  assert.equal(got.onsets.length, want.notes.length);
+  assert.equal(got.onsets.length, 256);
+  want.notes.forEach((note, i) => {
+    const onset = got.onsets[i];
+    assert.equal(onset.index, i);
+    assert.equal(onset.midi, note.midi, `pitch of note ${i}`);
+    assert.ok(Math.abs(onset.time - note.seconds) < 0.001, `note ${i} at ${onset.time} s, not ${note.seconds} s`);
+    const semitones = 12 * Math.log2(got.heard[i] / (440 * 2 ** ((note.midi - 69) / 12)));
+    assert.ok(Math.abs(semitones) < 0.5, `note ${i} sounds ${got.heard[i].toFixed(1)} Hz for note ${note.midi}`);
+  });
+  assert.ok(got.peak > 0.05 && got.peak < 1, `peak ${got.peak}`);
+});
+
+test('the score of each press has every note with its syllable and the key signature, in all 12 keys', async (t) => {
+  const { page } = await open(t, '');
+  await page.waitForFunction(() => document.getElementById('play').textContent === '再生');
+  for (let key = 0; key < 12; key++) {
+    await setKey(page, key, KEY_NAMES);
+    await page.evaluate(() => document.getElementById('score').replaceChildren());
+    await press(page, TICK);
+    await page.waitForSelector('#score g.note');
+    const got = await page.evaluate(() => {
+      const score = document.getElementById('score');
+      const notes = Array.from(score.querySelectorAll('g.note'));
+      const accidentals = Array.from(score.querySelector('g.keySig')?.querySelectorAll('g.keyAccid use') ?? []).map(
+        (use) => (use.getAttribute('href') ?? use.getAttribute('xlink:href')).slice(1, 5));
+      return {
+        heads: notes.filter((n) => n.querySelector('g.notehead')).length,
+        syllables: notes.map((n) => n.querySelector('g.syl')?.textContent.trim() ?? '').join(''),
+        accidentals,
+        breaths: score.querySelectorAll('g.breath').length,
+        tempo: score.querySelector('g.tempo')?.textContent.replace(/\s+/g, '') ?? '',
+        meter: score.querySelectorAll('g.meterSig').length,
+        clefs: Array.from(score.querySelectorAll('g.clef use'), (use) => (use.getAttribute('href') ?? '').slice(1, 5)),
+      };
+    });
+    const want = songgen(EXAMPLE, TICK, key);
+    const msg = `key ${key}`;
+    assert.equal(got.heads, 256, msg);
+    assert.equal(got.syllables, lyricLetters(want.lyrics), msg);
+    const fifths = FIFTHS[key];
+    assert.deepEqual(got.accidentals, Array(Math.abs(fifths)).fill(fifths < 0 ? 'E260' : 'E262'), msg);
+    assert.equal(got.breaths, want.score.toString('utf8').split('<breath-mark/>').length - 1, msg);
+    assert.equal(got.tempo, '\u2669=131', msg);
+    assert.equal(got.meter, 1, msg);
+    // Treble clefs (G clef) only, one at each system's start.
+    assert.ok(got.clefs.length > 0 && got.clefs.every((c) => c === 'E050'), `${msg}: ${got.clefs}`);
+  }
+});
+
+test('while the song plays, the sounding note and its syllable are the highlighted ones', async (t) => {
+  const page = await harness(t);
+  const want = readWithMido(path.join(root, 'k3/random.mid'));
+  await page.evaluate(() => window.showFixture('k3'));
+  const speed = 4;
+  await page.evaluate((speed) => {
+    window.listening.player.speed = speed;
+    window.frames = [];
+    const notes = Array.from(document.querySelectorAll('#score g.note'));
+    const sample = () => {
+      const player = window.listening.player;
+      const lit = document.querySelector('#score g.note.playing');
+      const sung = Array.from(document.querySelectorAll('#result .sung'), (s) => Number(s.dataset.n));
+      window.frames.push({ ticks: player.ticksNow(), score: notes.indexOf(lit), sung });
+      if (!window.sampled) requestAnimationFrame(sample);
+    };
+    requestAnimationFrame(sample);
+  }, speed);
+  await page.click('#play');
+  await page.waitForFunction(() => document.getElementById('play').textContent === '停止');
+  await page.waitForFunction(() => document.getElementById('play').textContent === '再生', null, { timeout: 60000 });
+  const frames = await page.evaluate(() => {
+    window.sampled = true;
+    return window.frames;
+  });
+  // A note is lit from its onset until the next one; a frame may see the
+  // transport up to 40 ms either side of a change.
+  const slack = 0.04;
+  const secondsPerTick = want.tempo / 1e6 / 120 / speed;
+  const onsets = want.notes.map((n) => n.seconds / speed);
+  const seen = new Set();
+  let last = -1;
+  for (const f of frames.filter((f) => f.score >= 0)) {
+    const at = f.ticks * secondsPerTick;
+    assert.ok(f.score >= last, `the highlight went back from ${last} to ${f.score}`);
+    last = f.score;
+    seen.add(f.score);
+    assert.deepEqual(f.sung.length ? [...new Set(f.sung)] : [], [f.score], `syllable lit with note ${f.score}`);
+    const from = onsets[f.score] - slack;
+    const to = (onsets[f.score + 1] ?? Infinity) + slack;
+    assert.ok(at >= from && at <= to, `note ${f.score} lit at ${at.toFixed(3)} s, its onset ${onsets[f.score].toFixed(3)} s`);
+  }
+  assert.equal(seen.size, 256);
+  const text = await page.evaluate(() => document.getElementById('result').textContent);
+  assert.equal(text, new TextDecoder('shift_jis').decode(fs.readFileSync(path.join(root, 'k3/tmp.txt'))));
+});
+
+// The score's systems and whether every note lies within the page's width.
+const layout = () => {
+  const width = document.documentElement.clientWidth;
+  const notes = Array.from(document.querySelectorAll('#score g.note'));
+  return {
+    notes: notes.length,
+    systems: document.querySelectorAll('#score g.system').length,
+    inside: notes.every((n) => n.getBoundingClientRect().right <= width),
+    overflow: document.documentElement.scrollWidth > width,
+  };
+};
+
+test('on the page: each press draws its score to the width, plays it, prints it alone, and offline too', async (t) => {
+  const { page, context } = await open(t, '', { width: 1280, height: 900 });
+  await page.waitForFunction(() => document.documentElement.dataset.ready === 'true');
+  await page.waitForFunction(() => document.getElementById('play').textContent === '再生');
+  await page.waitForFunction(() => document.documentElement.dataset.offline === 'ready');
+  const press = async (seed) => {
+    await page.fill('#seed', String(seed));
+    await page.evaluate(() => {
+      document.getElementById('score').replaceChildren();
+      document.addEventListener('randomsong:song', (e) => (window.shown = e.detail.resultText), { once: true });
+    });
+    await page.click('#generate');
+    await page.waitForFunction(() => document.querySelectorAll('#score g.note').length > 0);
+    return page.evaluate(() => ({
+      text: document.getElementById('result').textContent,
+      shown: window.shown,
+      syllables: Array.from(document.querySelectorAll('#score g.note'), (n) => n.querySelector('g.syl')?.textContent.trim()).join(''),
+      spans: Array.from(document.querySelectorAll('#result .syllable'), (s) => s.textContent).join(''),
+    }));
+  };
+
+  const first = await press(TICK);
+  assert.equal(first.text, first.shown);
+  assert.equal(first.syllables, lyricLetters(fs.readFileSync(path.join(root, 'k0/tmp.txt'))));
+  assert.equal(first.spans, first.syllables);
+  const wide = await page.evaluate(layout);
+  assert.deepEqual({ ...wide, systems: undefined }, { notes: 256, systems: undefined, inside: true, overflow: false });
+
+  await page.click('#play');
+  await page.waitForFunction(() => document.querySelector('#score g.note.playing'));
+  const lit = await page.evaluate(() => ({
+    play: document.getElementById('play').textContent,
+    note: Array.from(document.querySelectorAll('#score g.note')).indexOf(document.querySelector('#score g.note.playing')),
+    syllable: Number(document.querySelector('#result .sung')?.dataset.n),
+  }));
+  assert.equal(lit.play, '停止');
+  assert.equal(lit.syllable, lit.note);
+  // A new song stops the one playing.
+  await press(TICK + 1);
+  assert.equal(await page.textContent('#play'), '再生');
+  assert.equal(await page.locator('#score g.note.playing, #result .sung').count(), 0);
+
+  await page.setViewportSize({ width: 360, height: 800 });
+  await page.waitForFunction((systems) => document.querySelectorAll('#score g.system').length > systems, wide.systems);
+  const narrow = await page.evaluate(layout);
+  assert.deepEqual({ ...narrow, systems: undefined }, { notes: 256, systems: undefined, inside: true, overflow: false });
+
+  await page.emulateMedia({ media: 'print' });
+  const printed = await page.evaluate(() => {
+    const shown = (id) => document.getElementById(id).getClientRects().length > 0;
+    return { score: shown('score'), others: ['generate', 'result', 'source', 'play', 'key-name'].filter(shown) };
+  });
+  assert.deepEqual(printed, { score: true, others: [] });
+  await page.emulateMedia({ media: 'screen' });
+
+  await context.setOffline(true);
+  await page.reload();
+  await page.waitForFunction(() => document.getElementById('play').textContent === '再生');
+  const offline = await press(TICK);
+  assert.equal(offline.syllables, first.syllables);
+  await page.click('#play');
+  await page.waitForFunction(() => document.querySelector('#score g.note.playing'));
+  await page.click('#play');
+  assert.equal(await page.textContent('#play'), '再生');
+});

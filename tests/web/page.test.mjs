@@ -1,0 +1,285 @@
+// The page as a user meets it: the keys, the first visit, the keyboard,
+// persistence, large and dropped files, offline use and the layout.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+
+import { launchBrowser } from './browser.mjs';
+import { openFile, openPage, press, shown, watch } from './drive.mjs';
+import { KEY_NAMES, SCALES } from './keys.mjs';
+import { serveSite } from './site_server.mjs';
+import { cp932Text, REPO, SITE, songgen } from './songgen.mjs';
+
+const EXAMPLE = fs.readFileSync(path.join(REPO, 'examples/source.txt'));
+const SCREENSHOTS = path.join(path.dirname(SITE), 'screenshots');
+const SMALL = Buffer.from('さくら\r\nきょうは\r\nはれ\r\n', 'utf8');
+
+let g_site;
+let g_browser;
+const g_problems = [];
+
+before(async () => {
+  g_site = await serveSite(SITE);
+  g_browser = await launchBrowser();
+});
+
+after(async () => {
+  await g_browser?.close();
+  await g_site?.close();
+  assert.deepEqual(g_problems, [], 'console errors or requests to other origins');
+});
+
+async function freshPage(options = {}) {
+  const context = await g_browser.newContext({ acceptDownloads: true, ...options });
+  return { context, page: await openPage(context, g_site.url, g_problems) };
+}
+
+function assertSameSong(s, expected, label) {
+  assert.ok(s.lyrics?.equals(expected.lyrics), `${label}: tmp.txt`);
+  assert.ok(s.song?.equals(expected.song), `${label}: random.mid`);
+  assert.ok(s.score?.equals(expected.score), `${label}: random.musicxml`);
+  assert.equal(s.result, cp932Text(expected.lyrics), `${label}: result`);
+}
+
+test('the twelve keys: the dialog\'s labels and scales, stepping round both ways', async () => {
+  const { context, page } = await freshPage();
+  const seen = [];
+  for (let i = 0; i <= 12; ++i) {
+    seen.push([await page.textContent('#key-name'), await page.textContent('#scale')]);
+    await page.click('#key-up');
+  }
+  const expected = [...KEY_NAMES.map((name, k) => [name, SCALES[k]]), [KEY_NAMES[0], SCALES[0]]];
+  assert.deepEqual(seen, expected);
+  await page.click('#key-down');
+  await page.click('#key-down');
+  assert.deepEqual([await page.textContent('#key-name'), await page.textContent('#scale')],
+                   [KEY_NAMES[11], SCALES[11]]);
+  await context.close();
+});
+
+test('a first visit holds the example, which gives the CP932 file\'s song', async () => {
+  const { context, page } = await freshPage();
+  assert.equal(await page.inputValue('#source'), cp932Text(EXAMPLE).replaceAll('\r\n', '\n'));
+  await press(page, 1000);
+  const expected = songgen(EXAMPLE, 1000, 0);
+  assertSameSong(await shown(page), expected, 'example');
+  for (const [id, name, bytes] of [['download-lyrics', 'tmp.txt', expected.lyrics],
+                                   ['download-song', 'random.mid', expected.song],
+                                   ['download-score', 'random.musicxml', expected.score]]) {
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click(`#${id}`)]);
+    assert.equal(download.suggestedFilename(), name);
+    assert.ok(fs.readFileSync(await download.path()).equals(bytes), name);
+  }
+  await context.close();
+});
+
+test('keyboard only: Tab order, Enter and Space, focus always visible', async () => {
+  const { context, page } = await freshPage();
+  const focused = () => page.evaluate(() => {
+    const element = document.activeElement;
+    // The file picker is drawn by its label.
+    const drawn = element.id === 'open-file' ? element.nextElementSibling : element;
+    const style = getComputedStyle(drawn);
+    return { id: element.id, outline: style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) >= 2 };
+  });
+  const tabThrough = async (ids) => {
+    for (const id of ids) {
+      await page.keyboard.press('Tab');
+      assert.deepEqual(await focused(), { id, outline: true });
+    }
+  };
+  await tabThrough(['key-down', 'key-up']);
+  await page.keyboard.press('Enter');
+  assert.equal(await page.textContent('#key-name'), KEY_NAMES[1]);
+  await tabThrough(['seed']);
+  await page.keyboard.type('4242');
+  await tabThrough(['generate']);
+  await page.keyboard.press('Space');
+  let s = await shown(page);
+  assertSameSong(s, songgen(EXAMPLE, 4242, 1), 'Space');
+  assert.equal(s.seed, '4242');
+
+  await page.keyboard.press('Enter');
+  s = await shown(page);
+  assert.notEqual(s.seed, '4242');
+  assertSameSong(s, songgen(EXAMPLE, Number(s.seed), 1), 'Enter');
+  await tabThrough(['download-lyrics', 'download-song', 'download-score', 'download-ust', 'play', 'print-score',
+                    'score', 'source', 'open-file']);
+  await page.keyboard.press('Shift+Tab');
+  assert.equal((await focused()).id, 'source');
+  await context.close();
+});
+
+test('every control has a name for assistive technology; the result is a polite live region', async () => {
+  const { context, page } = await freshPage();
+  const named = [
+    ['button', '調を半音下げる', 'key-down'], ['button', '調を半音上げる', 'key-up'],
+    ['button', '生成', 'generate'], ['textbox', 'シード', 'seed'],
+    ['textbox', '元の文（source.txt）', 'source'], ['status', '結果出力', 'result'],
+  ];
+  for (const [role, name, id] of named) {
+    assert.equal(await page.getByRole(role, { name, exact: true }).getAttribute('id'), id, name);
+  }
+  assert.equal(await page.getByLabel('ファイルを開く…').getAttribute('id'), 'open-file');
+  assert.equal(await page.title(), 'ホロミナ2.0');
+  assert.equal(await page.getAttribute('html', 'lang'), 'ja');
+  assert.equal(await page.getAttribute('#result', 'aria-live'), 'polite');
+  assert.equal(await page.getAttribute('#message', 'role'), 'alert');
+  await context.close();
+});
+
+test('the seed field: a typed seed makes its song again; one that is no 32-bit number is refused', async () => {
+  const { context, page } = await freshPage();
+  await openFile(page, SMALL);
+  const cases = [
+    { seed: '4294967295', song: true }, { seed: '0', song: true }, { seed: ' 77 ', song: true },
+    { seed: '4294967296', song: false }, { seed: '-1', song: false }, { seed: '12a', song: false },
+  ];
+  for (const c of cases) {
+    const before = await shown(page);
+    await press(page, c.seed);
+    const s = await shown(page);
+    if (c.song) {
+      assertSameSong(s, songgen(SMALL, Number(c.seed), 0), c.seed);
+      assert.equal(s.message, null, c.seed);
+    } else {
+      assert.equal(s.message?.title, 'シードが使えません', c.seed);
+      assert.deepEqual({ ...s, message: null }, { ...before, message: null, seed: c.seed }, c.seed);
+      assert.equal(await page.getAttribute('#seed', 'aria-invalid'), 'true', c.seed);
+    }
+  }
+  await context.close();
+});
+
+test('the source is kept between visits: typed text, or an opened file\'s bytes', async () => {
+  const { context, page } = await freshPage();
+  await page.fill('#source', 'あいう\nかきく\n');
+  await page.reload();
+  await page.waitForSelector('html[data-ready]');
+  assert.equal(await page.inputValue('#source'), 'あいう\nかきく\n');
+
+  const cp932 = Buffer.from([0x82, 0xa0, 0x82, 0xa2, 0x0d, 0x0a, 0x82, 0xa9, 0x82, 0xab, 0x0d, 0x0a]);
+  await openFile(page, cp932, 'kana.txt');
+  await page.reload();
+  await page.waitForSelector('html[data-ready]');
+  assert.match(await page.textContent('#source-origin'), /kana\.txt.*12 バイト/);
+  assert.equal(await page.inputValue('#source'), 'あい\nかき\n');
+  await press(page, 8);
+  assertSameSong(await shown(page), songgen(cp932, 8, 0), 'kept file');
+
+  // Editing the file's text makes the text the source, as UTF-8.
+  await page.fill('#source', 'あい\nかき\nさ\n');
+  assert.equal(await page.textContent('#source-origin'), '');
+  await press(page, 8);
+  assertSameSong(await shown(page), songgen(Buffer.from('あい\nかき\nさ\n'), 8, 0), 'edited text');
+  await context.close();
+});
+
+test('a 50 MB file is refused as too large, the song stays and the page goes on', async () => {
+  const { context, page } = await freshPage();
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'randomsong-large-'));
+  const large = path.join(folder, 'large.txt');
+  try {
+    fs.writeFileSync(large, Buffer.alloc(50 * 1024 * 1024, 0x41));
+    const expected = songgen(fs.readFileSync(large), 1, 0);
+    await press(page, 5);
+    const before = await shown(page);
+    await page.setInputFiles('#open-file', large);
+    await page.waitForFunction(() => document.getElementById('source-origin').textContent.includes('large.txt'));
+    await press(page, 1);
+    const s = await shown(page);
+    assert.equal(s.message?.text, expected.stderr.trimEnd().split('\n').at(-1));
+    assert.match(s.message.text, /52428800 bytes/);
+    assert.deepEqual({ ...s, message: null, seed: null }, { ...before, message: null, seed: null });
+    await page.click('#key-up');
+    assert.equal(await page.textContent('#key-name'), KEY_NAMES[1]);
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+  await context.close();
+});
+
+test('a file dropped anywhere on the page is taken as saved', async () => {
+  const { context, page } = await freshPage();
+  const utf16 = Buffer.from('\ufeffさくら\r\nは\u309aれ\r\n', 'utf16le');
+  const transfer = await page.evaluateHandle((bytes) => {
+    const data = new DataTransfer();
+    data.items.add(new File([new Uint8Array(bytes)], 'dropped.txt', { type: 'text/plain' }));
+    return data;
+  }, [...utf16]);
+  await page.dispatchEvent('footer', 'drop', { dataTransfer: transfer });
+  await page.waitForFunction(() => document.getElementById('source-origin').textContent.includes('dropped.txt'));
+  assert.equal(await page.inputValue('#source'), 'さくら\nは\u309aれ\n');
+  await press(page, 21);
+  assertSameSong(await shown(page), songgen(utf16, 21, 0), 'dropped');
+  await context.close();
+});
+
+test('after one visit the page works with the network gone, and offers a newer version', async () => {
+  const site = await serveSite(SITE);
+  const context = await g_browser.newContext();
+  const page = await context.newPage();
+  watch(page, site.url, g_problems);
+  await page.goto(site.url);
+  await page.waitForSelector('html[data-offline="ready"]');
+  assert.equal(await page.textContent('#offline-status'), 'オフラインでも使えるようになりました。');
+
+  const worker = fs.readFileSync(path.join(SITE, 'sw.js'), 'utf8');
+  site.replace('sw.js', worker.replace(/const VERSION = '[^']*'/, "const VERSION = 'next'"));
+  await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
+  await page.waitForSelector('#reload');
+  await Promise.all([page.waitForEvent('load'), page.click('#reload')]);
+  await page.waitForSelector('html[data-ready]');
+
+  await site.close();
+  await context.setOffline(true);
+  await page.reload();
+  await page.waitForSelector('html[data-ready]');
+  await openFile(page, SMALL);
+  await press(page, 3);
+  assertSameSong(await shown(page), songgen(SMALL, 3, 0), 'offline');
+  await context.close();
+});
+
+// The boxes of the controls a user sees: none may overlap another or
+// reach out of the viewport.
+async function layoutFaults(page, width) {
+  return page.evaluate((viewportWidth) => {
+    const ids = ['key-down', 'key-name', 'key-up', 'scale', 'seed', 'generate', 'message', 'result',
+                 'download-lyrics', 'download-song', 'download-score', 'play', 'print-score', 'score', 'source',
+                 'offline-status'];
+    const boxes = ids.map((id) => [id, document.getElementById(id)])
+      .concat([['open-file label', document.querySelector('label[for="open-file"]')]])
+      .filter(([, element]) => element.getClientRects().length > 0)
+      .map(([id, element]) => [id, element.getBoundingClientRect()]);
+    const faults = [];
+    for (const [id, box] of boxes) {
+      if (box.left < 0 || box.right > viewportWidth) faults.push(`${id} leaves the viewport`);
+    }
+    for (let i = 0; i < boxes.length; ++i) {
+      for (let j = i + 1; j < boxes.length; ++j) {
+        const [a, p] = boxes[i];
+        const [b, q] = boxes[j];
+        const overlap = Math.min(p.right, q.right) - Math.max(p.left, q.left) > 0.5 &&
+                        Math.min(p.bottom, q.bottom) - Math.max(p.top, q.top) > 0.5;
+        if (overlap) faults.push(`${a} overlaps ${b}`);
+      }
+    }
+    if (document.documentElement.scrollWidth > viewportWidth) faults.push('the page scrolls sideways');
+    return faults;
+  }, width);
+}
+
+test('at 360 and 1280 px no control overlaps another or leaves the viewport', async () => {
+  fs.mkdirSync(SCREENSHOTS, { recursive: true });
+  for (const width of [360, 1280]) {
+    const { context, page } = await freshPage({ viewport: { width, height: 800 } });
+    await openFile(page, Buffer.from('あいう😀\nかきく\nさしす\n', 'utf8'));
+    await press(page, 1000);
+    assert.deepEqual(await layoutFaults(page, width), [], `${width} px`);
+    await page.screenshot({ path: path.join(SCREENSHOTS, `page-${width}.png`), fullPage: true });
+    await context.close();
+  }
+});

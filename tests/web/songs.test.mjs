@@ -1,0 +1,87 @@
+// The page's songs against songgen's files, byte for byte: every row of
+// the shared source table and a few converted sources, each in three keys.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+
+import { launchBrowser } from './browser.mjs';
+import { openFile, openPage, press, setKey, shown } from './drive.mjs';
+import { KEY_NAMES } from './keys.mjs';
+import { serveSite } from './site_server.mjs';
+import { SITE, songgen, sourceRows } from './songgen.mjs';
+
+const REFUSAL_TITLE = 'source.txt読み込み失敗';
+const LEFT_OUT_TITLE = '変換で省いた文字';
+const utf8 = (text) => Buffer.from(text, 'utf8');
+const utf16le = (text) => Buffer.from(text, 'utf16le');
+
+// Sources saved by other systems besides those of the table.
+const CONVERTED = [
+  { name: 'UTF-8 with an emoji and a control character', tick: 3, key: 2,
+    bytes: utf8('あいう😀\nかき\u0001く\nさしす\n') },
+  { name: 'UTF-8 with combining voiced marks', tick: 40, key: 7,
+    bytes: utf8('か\u3099き\u3099\r\nは\u309aれ\r\nう\u3099\r\n') },
+  { name: 'UTF-16LE without a mark', tick: 11, key: 4, bytes: utf16le('さくら\r\nはれ\r\n') },
+  { name: 'UTF-16LE with a mark and a lone surrogate', tick: 12, key: 9,
+    bytes: Buffer.concat([utf16le('\ufeffさくら\r\n'), Buffer.from([0x00, 0xd8]), utf16le('はれ\r\n')]) },
+  { name: 'empty file', tick: 1, key: 0, bytes: Buffer.alloc(0) },
+];
+
+let g_site;
+let g_browser;
+let g_page;
+const g_problems = [];
+
+before(async () => {
+  g_site = await serveSite(SITE);
+  g_browser = await launchBrowser();
+  g_page = await openPage(await g_browser.newContext(), g_site.url, g_problems);
+});
+
+after(async () => {
+  await g_browser?.close();
+  await g_site?.close();
+});
+
+function checkSong(s, expected, label) {
+  assert.ok(s.lyrics && s.song && s.score, `${label}: no download links`);
+  assert.ok(s.lyrics.equals(expected.lyrics), `${label}: tmp.txt differs`);
+  assert.ok(s.song.equals(expected.song), `${label}: random.mid differs`);
+  assert.ok(s.score.equals(expected.score), `${label}: random.musicxml differs`);
+  assert.equal(s.result, expected.shown, `${label}: result`);
+  if (expected.stderr) assert.deepEqual(s.message, { title: LEFT_OUT_TITLE, text: expected.stderr }, label);
+  else assert.equal(s.message, null, `${label}: message`);
+}
+
+test('every source gives songgen\'s files in three keys, or its refusal with the song kept', async () => {
+  const rows = [...sourceRows(), ...CONVERTED];
+  let songs = 0;
+  let refusals = 0;
+  for (const row of rows) {
+    await openFile(g_page, row.bytes);
+    // Neighbouring keys, a step of 「+」 or 「-」 apart.
+    for (const key of [row.key, (row.key + 1) % 12, (row.key + 11) % 12]) {
+      const label = `${row.name}, key ${key}`;
+      const expected = songgen(row.bytes, row.tick, key);
+      const before = expected.status === 0 ? null : await shown(g_page);
+      await setKey(g_page, key, KEY_NAMES);
+      await press(g_page, row.tick);
+      const s = await shown(g_page);
+      assert.equal(s.seed, String(row.tick), label);
+      if (expected.status === 0) {
+        checkSong(s, expected, label);
+        ++songs;
+      } else {
+        assert.equal(expected.status, 1, `${label}: songgen ${expected.stderr}`);
+        // songgen's standard error: the headless message box's caption, then the reason.
+        const reason = expected.stderr.trimEnd().split('\n').at(-1);
+        assert.deepEqual(s.message, { title: REFUSAL_TITLE, text: reason }, label);
+        assert.deepEqual({ ...s, message: null, seed: null }, { ...before, message: null, seed: null },
+                         `${label}: the earlier song changed`);
+        ++refusals;
+      }
+    }
+  }
+  // Both kinds must have been seen, or the table no longer tries what it says.
+  assert.ok(songs > 0 && refusals > 0, `${songs} songs, ${refusals} refusals`);
+  assert.deepEqual(g_problems, []);
+});

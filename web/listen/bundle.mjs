@@ -1,0 +1,65 @@
+// Bundles the player and the score view, with their libraries, into OUTDIR
+// as player.js, score.js and score-worker.js (ES modules), so that the site
+// loads nothing from another origin; and writes OUTDIR/THIRD_PARTY.txt, the
+// name, version and licence text of every package bundled.  Usage: node bundle.mjs OUTDIR
+import { build } from 'esbuild';
+import fs from 'node:fs';
+import { fileURLToPath } from 'node:url';
+import path from 'node:path';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const outdir = process.argv[2];
+if (!outdir) {
+  console.error('usage: node bundle.mjs OUTDIR');
+  process.exit(2);
+}
+
+const { metafile } = await build({
+  metafile: true,
+  entryPoints: ['player.js', 'score.js', 'score-worker.js'].map((name) => path.join(here, name)),
+  outdir,
+  bundle: true,
+  format: 'esm',
+  platform: 'browser',
+  target: 'es2022',
+  minify: true,
+  charset: 'utf8',
+  legalComments: 'none',
+  // The engraver's module reaches for node's modules only when it runs
+  // under node.
+  external: ['node:*'],
+  logLevel: 'warning',
+});
+
+// Licences that a package names but does not carry, and what it carries
+// besides its code: the music fonts in the engraver's data.
+const EXTRA_LICENCES = {
+  verovio: [
+    ['GNU Lesser General Public License, version 3', '/usr/share/common-licenses/LGPL-3'],
+    ['GNU General Public License, version 3 (which the LGPL extends)', '/usr/share/common-licenses/GPL-3'],
+    ['SIL Open Font License 1.1: the music fonts (Leipzig, Bravura, Leland, Petaluma, Gootville) in its data',
+     path.join(here, 'licenses/OFL-1.1.txt')],
+  ],
+};
+
+const packages = new Map();
+for (const input of Object.keys(metafile.inputs)) {
+  const match = input.match(/node_modules\/((?:@[^/]+\/)?[^/]+)\//);
+  if (match) packages.set(match[1], path.join(here, 'node_modules', match[1]));
+}
+const sections = [...packages].sort().map(([name, dir]) => {
+  const manifest = JSON.parse(fs.readFileSync(path.join(dir, 'package.json'), 'utf8'));
+  const texts = fs.readdirSync(dir).filter((f) => /^(licen[cs]e|copying)/i.test(f)).sort()
+    .map((f) => fs.readFileSync(path.join(dir, f), 'utf8').trim());
+  for (const [title, file] of EXTRA_LICENCES[name] ?? []) {
+    texts.push(`${title}:\n\n${fs.readFileSync(file, 'utf8').trim()}`);
+  }
+  if (texts.length === 0) throw new Error(`${name} carries no licence text`);
+  const source = manifest.repository?.url ?? manifest.repository ?? manifest.homepage ?? '';
+  return `${name} ${manifest.version} (${manifest.license})${source ? `\nSource: ${source}` : ''}\n\n${texts.join('\n\n')}`;
+});
+const rule = `\n\n${'='.repeat(72)}\n\n`;
+fs.writeFileSync(path.join(outdir, 'THIRD_PARTY.txt'),
+  'The libraries in player.js, score.js and score-worker.js, with their licences.\n' +
+  'score-worker.js holds the engraver (LGPL): a build of the same version from its\n' +
+  'source, in place of that file, works with this page.' + rule + sections.join(rule) + '\n');

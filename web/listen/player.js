@@ -1,0 +1,167 @@
+// Plays a song's Standard MIDI File through a small Web Audio synthesizer.
+// Everything it plays is read back from the file's bytes: notes, tempo and
+// the lyric events that give each note its syllable.
+import './quiet.js';
+import { Midi } from '@tonejs/midi';
+// The library's modules one by one: its index makes an audio context (and
+// a clock in a worker) as soon as it is imported.
+import { Context } from 'tone/build/esm/core/context/Context.js';
+import { Offline } from 'tone/build/esm/core/context/Offline.js';
+import { getContext, setContext, start } from 'tone/build/esm/core/Global.js';
+import { Synth } from 'tone/build/esm/instrument/Synth.js';
+// Each context gets its transport, drawing clock and output from these.
+import 'tone/build/esm/core/clock/Transport.js';
+import 'tone/build/esm/core/context/Destination.js';
+import 'tone/build/esm/core/util/Draw.js';
+
+const lyricDecoder = new TextDecoder('shift_jis');
+
+// The MIDI reader hands text events over as one character per byte; the
+// lyrics in the file are CP932.
+function decodeLyric(text) {
+  return lyricDecoder.decode(Uint8Array.from(text, (c) => c.charCodeAt(0) & 0xff));
+}
+
+export function readSong(bytes) {
+  const midi = new Midi(bytes);
+  const notes = midi.tracks
+    .flatMap((track) => track.notes)
+    .sort((a, b) => a.ticks - b.ticks)
+    .map((n) => ({ ticks: n.ticks, durationTicks: n.durationTicks, midi: n.midi, velocity: n.velocity }));
+  const lyricAt = new Map();
+  for (const m of midi.header.meta) {
+    if (m.type === 'lyrics' && !lyricAt.has(m.ticks)) lyricAt.set(m.ticks, decodeLyric(m.text));
+  }
+  const tempo = midi.header.tempos[0];
+  const last = notes[notes.length - 1];
+  return {
+    ppq: midi.header.ppq,
+    bpm: tempo ? tempo.bpm : 120,
+    notes,
+    syllables: notes.map((n) => lyricAt.get(n.ticks) ?? ''),
+    endTicks: last ? last.ticks + last.durationTicks : 0,
+  };
+}
+
+// Seconds a note takes to fall silent after its end.
+const RELEASE = 0.12;
+
+function makeVoice() {
+  const voice = new Synth({
+    oscillator: { type: 'triangle' },
+    envelope: { attack: 0.01, decay: 0.12, sustain: 0.55, release: RELEASE },
+    volume: -8,
+  });
+  return voice.toDestination();
+}
+
+// Sets the transport to the file's own resolution and tempo (times speed) and
+// puts every note on it. onNote(index, audioTime) runs ahead of each onset,
+// on the audio clock, as the note is handed to the voice.
+function schedule(transport, song, voice, speed, onNote) {
+  transport.cancel(0);
+  transport.PPQ = song.ppq;
+  transport.bpm.value = song.bpm * speed;
+  const secondsPerTick = 60 / (song.bpm * speed * song.ppq);
+  song.notes.forEach((note, index) => {
+    transport.schedule((time) => {
+      voice.triggerAttackRelease(
+        440 * 2 ** ((note.midi - 69) / 12),
+        note.durationTicks * secondsPerTick,
+        time,
+        note.velocity,
+      );
+      onNote(index, time);
+    }, `${note.ticks}i`);
+  });
+}
+
+// Renders the whole song without a speaker, on the library's offline clock.
+// Returns the samples and each note's onset as the transport handed it over.
+export async function renderOffline(bytes, sampleRate = 22050) {
+  const song = readSong(bytes);
+  const onsets = [];
+  const seconds = (song.endTicks * 60) / (song.bpm * song.ppq) + 0.5;
+  const buffer = await Offline(({ transport }) => {
+    const voice = makeVoice();
+    schedule(transport, song, voice, 1, (index, time) => onsets.push({ index, time, midi: song.notes[index].midi }));
+    transport.start(0);
+  }, seconds, 1, sampleRate);
+  return { song, onsets, samples: buffer.getChannelData(0), sampleRate };
+}
+
+let contextMade = false;
+
+// The seconds between the audio clock and the speaker: the context's
+// processing and output latency (0 before the first Play).
+export function outputDelay() {
+  if (!contextMade) return 0;
+  const raw = getContext().rawContext;
+  return (raw.baseLatency ?? 0) + (raw.outputLatency ?? 0);
+}
+
+export class Player {
+  // onNote(index) runs on the display's clock at each onset, with -1 once the
+  // song stops; onState(playing) when it starts and ends.
+  constructor({ onNote = () => {}, onState = () => {} } = {}) {
+    this.onNote = onNote;
+    this.onState = onState;
+    this.song = null;
+    this.voice = null;
+    this.playing = false;
+    this.speed = 1;
+  }
+
+  load(bytes) {
+    this.stop();
+    this.song = readSong(bytes);
+    return this.song;
+  }
+
+  // Must be called from the user's press: the audio context may start only then.
+  play() {
+    if (!this.song || this.playing) return;
+    if (!contextMade) {
+      // The library's default clock runs in a worker made from a blob,
+      // which the page's Content-Security-Policy refuses; timers are not
+      // slowed in a tab that plays sound.
+      setContext(new Context({ clockSource: 'timeout', latencyHint: 'interactive', lookAhead: 0.03 }));
+      contextMade = true;
+    }
+    const started = start();
+    const transport = getContext().transport;
+    const draw = getContext().draw;
+    this.voice = makeVoice();
+    this.firstOnset = null;
+    schedule(transport, this.song, this.voice, this.speed, (index, time) => {
+      if (index === 0) this.firstOnset = time;
+      draw.schedule(() => this.onNote(index), time);
+    });
+    // The song ends once the last note's release has rung out.
+    transport.schedule((time) => draw.schedule(() => this.stop(), time + RELEASE), `${this.song.endTicks}i`);
+    this.playing = true;
+    this.onState(true);
+    started.then(() => {
+      if (this.playing) transport.start('+0.02', 0);
+    });
+  }
+
+  stop() {
+    if (!this.playing) return;
+    this.playing = false;
+    const transport = getContext().transport;
+    transport.stop();
+    transport.cancel(0);
+    getContext().draw.cancel(0);
+    this.voice.dispose();
+    this.voice = null;
+    this.onNote(-1);
+    this.onState(false);
+  }
+
+  // The transport's position in ticks at the audio clock's present moment.
+  ticksNow() {
+    const transport = getContext().transport;
+    return transport.getTicksAtTime(getContext().currentTime);
+  }
+}

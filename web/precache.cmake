@@ -1,0 +1,16 @@
+# Writes SITE/sw.js from TEMPLATE: every other file of the site as the
+# list the worker keeps, and a version made from their contents.
+#   cmake -DSITE=dir -DTEMPLATE=sw.js.in -P precache.cmake
+file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${SITE} ${SITE}/*)
+list(REMOVE_ITEM files sw.js)
+list(SORT files)
+set(digests "")
+set(RS_SITE_FILES "")
+foreach(name IN LISTS files)
+  file(SHA256 ${SITE}/${name} digest)
+  string(APPEND digests "${name} ${digest}\n")
+  string(APPEND RS_SITE_FILES "  './${name}',\n")
+endforeach()
+string(SHA256 version "${digests}")
+string(SUBSTRING ${version} 0 16 RS_SITE_VERSION)
+configure_file(${TEMPLATE} ${SITE}/sw.js @ONLY)

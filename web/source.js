@@ -1,0 +1,98 @@
+// The source of the next song: either the text area's text, which counts
+// as a UTF-8 file without a byte order mark, or the bytes of an opened file
+// exactly as saved. Kept in localStorage between visits.
+import { SOURCE_BYTES_NEEDED } from './engine.js';
+
+const STORAGE_KEY = 'randomsong.source';
+const encoder = new TextEncoder();
+
+// { kind: 'text' } or { kind: 'file', name, size, bytes }: bytes holds at
+// most SOURCE_BYTES_NEEDED of the file's size bytes, all the engine needs
+// to refuse a larger one by its size.
+let current = { kind: 'text' };
+
+// The bytes to hand the engine and the size of the file they stand for.
+export function sourceBytes(textArea) {
+  if (current.kind === 'file') return { bytes: current.bytes, size: current.size };
+  const bytes = encoder.encode(textArea.value);
+  return { bytes: bytes.subarray(0, SOURCE_BYTES_NEEDED), size: bytes.length };
+}
+
+// The opened file's name and size, or null while the text is the source.
+export function sourceFile() {
+  return current.kind === 'file' ? { name: current.name, size: current.size } : null;
+}
+
+export function useText(text) {
+  current = { kind: 'text' };
+  save({ kind: 'text', text });
+}
+
+// Reads the head of file (never more than the engine needs) and makes it
+// the source; resolves to the text to show for it.
+export async function useFile(file) {
+  const bytes = new Uint8Array(await file.slice(0, SOURCE_BYTES_NEEDED).arrayBuffer());
+  current = { kind: 'file', name: file.name, size: file.size, bytes };
+  save({ kind: 'file', name: file.name, size: file.size, bytes: toBase64(bytes) });
+  return textOf(bytes);
+}
+
+// The source kept from an earlier visit, with its text to show; null on a
+// first visit or when storage is unavailable or holds something else.
+export function restore() {
+  let kept = null;
+  try {
+    kept = JSON.parse(localStorage.getItem(STORAGE_KEY));
+  } catch {
+    return null;
+  }
+  if (kept?.kind === 'text' && typeof kept.text === 'string') {
+    current = { kind: 'text' };
+    return kept.text;
+  }
+  if (kept?.kind === 'file' && typeof kept.bytes === 'string' && Number.isFinite(kept.size)) {
+    const bytes = fromBase64(kept.bytes);
+    current = { kind: 'file', name: String(kept.name), size: kept.size, bytes };
+    return textOf(bytes);
+  }
+  return null;
+}
+
+function save(record) {
+  try {
+    localStorage.setItem(STORAGE_KEY, JSON.stringify(record));
+  } catch {
+    // Storage full or switched off: the source lasts for this visit only.
+  }
+}
+
+// The text a file's bytes show, for reading only: what the engine takes is
+// the bytes. A byte order mark names the encoding; without one, valid UTF-8
+// is taken as UTF-8 and anything else as CP932.
+function textOf(bytes) {
+  const marks = [
+    [[0xef, 0xbb, 0xbf], 'utf-8'],
+    [[0xff, 0xfe], 'utf-16le'],
+    [[0xfe, 0xff], 'utf-16be'],
+  ];
+  for (const [mark, encoding] of marks) {
+    if (mark.every((b, i) => bytes[i] === b)) {
+      return new TextDecoder(encoding).decode(bytes.subarray(mark.length));
+    }
+  }
+  try {
+    return new TextDecoder('utf-8', { fatal: true }).decode(bytes);
+  } catch {
+    return new TextDecoder('shift_jis').decode(bytes);
+  }
+}
+
+function toBase64(bytes) {
+  let binary = '';
+  for (const b of bytes) binary += String.fromCharCode(b);
+  return btoa(binary);
+}
+
+function fromBase64(text) {
+  return Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+}
