@@ -23,7 +23,8 @@ function options(width) {
     adjustPageHeight: true,
     scale: ZOOM,
     breaks: 'auto',
-    header: 'none',
+    // The title credit over the first staff, as the file names it.
+    header: 'encoded',
     footer: 'none',
     pageMarginTop: 20,
     pageMarginBottom: 20,
