@@ -124,7 +124,9 @@ export function attachListening({ play, print, score, result }) {
       player?.stop();
       song = { song: midi, score: xml };
       follow(-1);
-      return showSong();
+      // Reading the song and handing its score to the engraver wait for the
+      // next task, so that the press shows its lyrics first.
+      return new Promise((resolve) => setTimeout(resolve, 0)).then(showSong);
     },
 
     // Starts loading the player and the engraver.
