@@ -1,36 +1,8 @@
 #include "lyrics/source_encoding.h"
 
+#include "platform/utf8.h"
+
 namespace {
-
-bool IsContinuation(std::uint8_t byte) {
-    return (byte & 0xC0) == 0x80;
-}
-
-// Lead byte => sequence length and the smallest code point it may carry, so
-// that an overlong form is refused: C2..DF => 2, E0..EF => 3, F0..F4 => 4.
-std::uint32_t Utf8Length(std::uint8_t lead, std::uint32_t* smallest) {
-    if (lead < 0x80) return *smallest = 0, 1;
-    if (lead >= 0xC2 && lead <= 0xDF) return *smallest = 0x80, 2;
-    if (lead >= 0xE0 && lead <= 0xEF) return *smallest = 0x800, 3;
-    if (lead >= 0xF0 && lead <= 0xF4) return *smallest = 0x10000, 4;
-    return 0;
-}
-
-std::uint32_t DecodeUtf8(const std::uint8_t* bytes, std::uint32_t size, std::uint32_t at,
-                         std::uint32_t* character) {
-    std::uint32_t smallest = 0;
-    const std::uint32_t length = Utf8Length(bytes[at], &smallest);
-    if (length == 0 || length > size - at) return 0;
-    // The lead keeps 7, 5, 4 or 3 bits of the value; each continuation 6.
-    std::uint32_t c = bytes[at] & (length == 1 ? 0x7F : 0x7F >> length);
-    for (std::uint32_t i = 1; i < length; ++i) {
-        if (!IsContinuation(bytes[at + i])) return 0;
-        c = c << 6 | (bytes[at + i] & 0x3F);
-    }
-    if (c < smallest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
-    *character = c;
-    return length;
-}
 
 std::uint32_t Utf16Unit(const std::uint8_t* p, bool bigEndian) {
     return bigEndian ? (p[0] << 8 | p[1]) : (p[1] << 8 | p[0]);
@@ -66,7 +38,7 @@ bool IsUtf8Text(const std::uint8_t* bytes, std::uint32_t size) {
     bool high = false;
     std::uint32_t character = 0;
     for (std::uint32_t at = 0; at < size;) {
-        const std::uint32_t length = DecodeUtf8(bytes, size, at, &character);
+        const auto length = static_cast<std::uint32_t>(GetUtf8(bytes + at, size - at, &character));
         if (length == 0) return false;
         high = high || length > 1;
         at += length;
@@ -90,7 +62,7 @@ std::uint32_t DecodeCharacter(SourceEncoding encoding, const std::uint8_t* bytes
     if (at >= size) return 0;
     switch (encoding) {
     case kEncodingUtf8:
-        return DecodeUtf8(bytes, size, at, character);
+        return static_cast<std::uint32_t>(GetUtf8(bytes + at, size - at, character));
     case kEncodingUtf16Le:
     case kEncodingUtf16Be:
         return DecodeUtf16(bytes, size, at, encoding == kEncodingUtf16Be, character);
