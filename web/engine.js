@@ -35,8 +35,8 @@ function makeEngine(m) {
     return decoder.decode(m.HEAPU8.subarray(pointer, end));
   };
   const output = (which) => {
-    const size = m._rs_output_size(which);
-    return m.HEAPU8.slice(m._rs_output_data(which), m._rs_output_data(which) + size);
+    const start = m._rs_output_data(which);
+    return m.HEAPU8.slice(start, start + m._rs_output_size(which));
   };
   const checkKey = (key) => {
     if (!Number.isInteger(key) || key < 0 || key >= m._rs_key_count()) {
