@@ -3,7 +3,10 @@
 // Playwright starts it with a fresh profile of its own.
 import fs from 'node:fs';
 import path from 'node:path';
+import { after, before } from 'node:test';
 import { chromium } from 'playwright-core';
+
+import { serveSite } from './site_server.mjs';
 
 function chromiumPath() {
   if (process.env.CHROMIUM) return process.env.CHROMIUM;
@@ -23,4 +26,21 @@ export function launchBrowser() {
     args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
            '--disable-component-update', '--disable-sync'],
   });
+}
+
+// The site at root served and the browser started before the tests of a
+// file, then started(session) if given, and both closed after them: the
+// object returned holds { site, browser } once the tests run.
+export function siteAndBrowser(root, started = async () => {}) {
+  const session = { site: null, browser: null };
+  before(async () => {
+    session.site = await serveSite(root);
+    session.browser = await launchBrowser();
+    await started(session);
+  });
+  after(async () => {
+    await session.browser?.close();
+    await session.site?.close();
+  });
+  return session;
 }

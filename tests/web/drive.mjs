@@ -79,3 +79,11 @@ export async function shown(page) {
 }
 
 const buffer = (base64) => (base64 === null ? null : Buffer.from(base64, 'base64'));
+
+// The three files that a song's links save, against songgen's.
+export function assertSongFiles(s, expected, label) {
+  assert.ok(s.lyrics && s.song && s.score, `${label}: no download links`);
+  assert.ok(s.lyrics.equals(expected.lyrics), `${label}: tmp.txt differs`);
+  assert.ok(s.song.equals(expected.song), `${label}: random.mid differs`);
+  assert.ok(s.score.equals(expected.score), `${label}: random.musicxml differs`);
+}

@@ -4,10 +4,10 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { after, test } from 'node:test';
 
-import { launchBrowser } from './browser.mjs';
-import { openFile, openPage, press, shown, watch } from './drive.mjs';
+import { siteAndBrowser } from './browser.mjs';
+import { assertSongFiles, openFile, openPage, press, shown, watch } from './drive.mjs';
 import { KEY_NAMES, SCALES } from './keys.mjs';
 import { serveSite } from './site_server.mjs';
 import { cp932Text, REPO, SITE, songgen } from './songgen.mjs';
@@ -16,30 +16,20 @@ const EXAMPLE = fs.readFileSync(path.join(REPO, 'examples/source.txt'));
 const SCREENSHOTS = path.join(path.dirname(SITE), 'screenshots');
 const SMALL = Buffer.from('さくら\r\nきょうは\r\nはれ\r\n', 'utf8');
 
-let g_site;
-let g_browser;
+const g_session = siteAndBrowser(SITE);
 const g_problems = [];
 
-before(async () => {
-  g_site = await serveSite(SITE);
-  g_browser = await launchBrowser();
-});
-
-after(async () => {
-  await g_browser?.close();
-  await g_site?.close();
+after(() => {
   assert.deepEqual(g_problems, [], 'console errors or requests to other origins');
 });
 
 async function freshPage(options = {}) {
-  const context = await g_browser.newContext({ acceptDownloads: true, ...options });
-  return { context, page: await openPage(context, g_site.url, g_problems) };
+  const context = await g_session.browser.newContext({ acceptDownloads: true, ...options });
+  return { context, page: await openPage(context, g_session.site.url, g_problems) };
 }
 
 function assertSameSong(s, expected, label) {
-  assert.ok(s.lyrics?.equals(expected.lyrics), `${label}: tmp.txt`);
-  assert.ok(s.song?.equals(expected.song), `${label}: random.mid`);
-  assert.ok(s.score?.equals(expected.score), `${label}: random.musicxml`);
+  assertSongFiles(s, expected, label);
   assert.equal(s.result, cp932Text(expected.lyrics), `${label}: result`);
 }
 
@@ -219,7 +209,7 @@ test('a file dropped anywhere on the page is taken as saved', async () => {
 
 test('after one visit the page works with the network gone, and offers a newer version', async () => {
   const site = await serveSite(SITE);
-  const context = await g_browser.newContext();
+  const context = await g_session.browser.newContext();
   const page = await context.newPage();
   watch(page, site.url, g_problems);
   await page.goto(site.url);

@@ -1,12 +1,11 @@
 // The page's songs against songgen's files, byte for byte: every row of
 // the shared source table and a few converted sources, each in three keys.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { launchBrowser } from './browser.mjs';
-import { openFile, openPage, press, setKey, shown } from './drive.mjs';
+import { siteAndBrowser } from './browser.mjs';
+import { assertSongFiles, openFile, openPage, press, setKey, shown } from './drive.mjs';
 import { KEY_NAMES } from './keys.mjs';
-import { serveSite } from './site_server.mjs';
 import { SITE, songgen, sourceRows } from './songgen.mjs';
 
 const REFUSAL_TITLE = 'source.txt読み込み失敗';
@@ -26,27 +25,15 @@ const CONVERTED = [
   { name: 'empty file', tick: 1, key: 0, bytes: Buffer.alloc(0) },
 ];
 
-let g_site;
-let g_browser;
 let g_page;
 const g_problems = [];
 
-before(async () => {
-  g_site = await serveSite(SITE);
-  g_browser = await launchBrowser();
-  g_page = await openPage(await g_browser.newContext(), g_site.url, g_problems);
-});
-
-after(async () => {
-  await g_browser?.close();
-  await g_site?.close();
+siteAndBrowser(SITE, async ({ site, browser }) => {
+  g_page = await openPage(await browser.newContext(), site.url, g_problems);
 });
 
 function checkSong(s, expected, label) {
-  assert.ok(s.lyrics && s.song && s.score, `${label}: no download links`);
-  assert.ok(s.lyrics.equals(expected.lyrics), `${label}: tmp.txt differs`);
-  assert.ok(s.song.equals(expected.song), `${label}: random.mid differs`);
-  assert.ok(s.score.equals(expected.score), `${label}: random.musicxml differs`);
+  assertSongFiles(s, expected, label);
   assert.equal(s.result, expected.shown, `${label}: result`);
   if (expected.stderr) assert.deepEqual(s.message, { title: LEFT_OUT_TITLE, text: expected.stderr }, label);
   else assert.equal(s.message, null, `${label}: message`);
