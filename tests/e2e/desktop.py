@@ -135,7 +135,9 @@ class RunningProgram:
         event = protocol.event.ClientMessage(window=window, client_type=protocols,
                                              data=(32, [delete, X.CurrentTime, 0, 0, 0]))
         window.send_event(event, event_mask=X.NoEventMask)
-        screen.flush()
+        # A round trip, not a flush: closing the connection straight after a
+        # flush now and then lost the request before the server had read it.
+        screen.sync()
         screen.close()
 
     def screenshot(self, path, whole_screen=False):

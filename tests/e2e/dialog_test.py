@@ -156,15 +156,6 @@ class StartAndKeysTest(DialogTestCase):
         program.focus_dialog()
         self.wait_focus(KEY_DOWN)
         program.close_box()
-        try:
-            program.process.wait(3)
-        except subprocess.TimeoutExpired:
-            # On a display and bus just started, the toolkit now and then
-            # never sees the first close request (our delete handler is not
-            # reached); a person would press the close box again.
-            print("first close request unanswered; pressing the close box again",
-                  file=sys.stderr)
-            program.close_box()
         self.assert_closes_with_zero()
 
 
