@@ -23,9 +23,8 @@ struct LyricOutput {
 // After a failed write the file gets nothing more.
 void Emit(LyricOutput* out, const std::uint8_t* piece, std::uint32_t size) {
     DWORD written = 0;
-    out->written = out->written &&
-                       WriteFile(out->file, piece, size, &written, nullptr) &&
-                       written == size;
+    out->written = out->written && WriteFile(out->file, piece, size, &written, nullptr) &&
+                   written == size;
     for (std::uint32_t i = 0; i < size && piece[i] != 0; ++i) {
         if (out->length + 1 >= kDisplayTextSize) break;
         out->bytes[out->length++] = static_cast<char>(piece[i]);

@@ -85,8 +85,8 @@ bool DrawNewLine(Walk& w, std::uint32_t* draws, std::uint32_t* line) {
 }
 
 // Moves *p past the end of its line to the start of a newly drawn line that
-// holds text, marking the record before records[index] as a phrase end. False when no
-// such line can be reached.
+// holds text, marking the record before records[index] as a phrase end.
+// False when no such line can be reached.
 bool ChangeLine(Walk& w, std::uint32_t* p, SyllableRecord* records, unsigned index) {
     std::uint32_t draws = 0;
     while (LineEndsAt(w, *p)) {

@@ -13,33 +13,23 @@ constexpr unsigned kKeyAsciiNameCount = 2;
 struct KeyInfo {
     char name[kKeyNameSize];  // NUL-padded CP932, as the dialog shows it: "Ｃ", "Ｄ♭"
     std::int8_t fifths;       // sharps (positive) or flats (negative) in its signature
-    bool flats;               // its pitches are spelled with flats, else with sharps
     const char* asciiNames[kKeyAsciiNameCount];  // what songgen --key accepts; null past the last
 };
 
 inline constexpr KeyInfo kKeys[kKeyCount] = {
-    {"\x82\x62", 0, false, {"C", nullptr}},           // Ｃ
-    {"\x82\x63\x81\xF3", -5, true, {"Db", "C#"}},    // Ｄ♭
-    {"\x82\x63", 2, false, {"D", nullptr}},           // Ｄ
-    {"\x82\x64\x81\xF3", -3, true, {"Eb", "D#"}},    // Ｅ♭
-    {"\x82\x64", 4, false, {"E", nullptr}},           // Ｅ
-    {"\x82\x65", -1, true, {"F", nullptr}},           // Ｆ
-    {"\x82\x65\x81\xF2", 6, false, {"F#", "Gb"}},    // Ｆ♯
-    {"\x82\x66", 1, false, {"G", nullptr}},           // Ｇ
-    {"\x82\x60\x81\xF3", -4, true, {"Ab", "G#"}},    // Ａ♭
-    {"\x82\x60", 3, false, {"A", nullptr}},           // Ａ
-    {"\x82\x61\x81\xF3", -2, true, {"Bb", "A#"}},    // Ｂ♭
-    {"\x82\x61", 5, false, {"B", nullptr}},           // Ｂ
+    {"\x82\x62", 0, {"C", nullptr}},         // Ｃ
+    {"\x82\x63\x81\xF3", -5, {"Db", "C#"}},  // Ｄ♭
+    {"\x82\x63", 2, {"D", nullptr}},         // Ｄ
+    {"\x82\x64\x81\xF3", -3, {"Eb", "D#"}},  // Ｅ♭
+    {"\x82\x64", 4, {"E", nullptr}},         // Ｅ
+    {"\x82\x65", -1, {"F", nullptr}},        // Ｆ
+    {"\x82\x65\x81\xF2", 6, {"F#", "Gb"}},   // Ｆ♯
+    {"\x82\x66", 1, {"G", nullptr}},         // Ｇ
+    {"\x82\x60\x81\xF3", -4, {"Ab", "G#"}},  // Ａ♭
+    {"\x82\x60", 3, {"A", nullptr}},         // Ａ
+    {"\x82\x61\x81\xF3", -2, {"Bb", "A#"}},  // Ｂ♭
+    {"\x82\x61", 5, {"B", nullptr}},         // Ｂ
 };
-
-// The flat keys spell with flats; C and the sharp keys with sharps.
-constexpr bool KeysSpellAsTheirSignatures() {
-    for (const KeyInfo& key : kKeys) {
-        if (key.flats != (key.fifths < 0)) return false;
-    }
-    return true;
-}
-static_assert(KeysSpellAsTheirSignatures());
 
 // Rebuilds g_keyState's scale for keyIndex, taking stepCount of the major
 // pentatonic scale's 5 semitone steps (3 2 2 3 2 from the sixth degree) per

@@ -140,7 +140,7 @@ void FillRests(Layout* layout, std::uint32_t target) {
 }  // namespace
 
 SpelledPitch SpellPitch(std::uint8_t pitch, std::int8_t keyIndex) {
-    const SpelledPitch* names = KeyOf(keyIndex).flats ? kFlatNames : kSharpNames;
+    const SpelledPitch* names = KeyOf(keyIndex).fifths < 0 ? kFlatNames : kSharpNames;
     SpelledPitch spelled = names[pitch % kPitchesPerOctave];
     spelled.octave = pitch / kPitchesPerOctave - 1;
     return spelled;
@@ -155,10 +155,10 @@ std::uint32_t PutScoreStart(std::uint8_t* dst, const std::string& title) {
     n += PutNumberElement(At(dst, n), "", kSongChannel, "</midi-channel>\n");
     n += PutNumberElement(At(dst, n), "        <midi-program>", kSongProgram, "</midi-program>\n");
     return n + PutLiteral(At(dst, n),
-                             "      </midi-instrument>\n"
-                             "    </score-part>\n"
-                             "  </part-list>\n"
-                             "  <part id=\"P1\">\n");
+                          "      </midi-instrument>\n"
+                          "    </score-part>\n"
+                          "  </part-list>\n"
+                          "  <part id=\"P1\">\n");
 }
 
 std::uint32_t PutWorkTitle(std::uint8_t* dst, const std::string& title) {
@@ -204,7 +204,7 @@ std::uint32_t PutNoteElement(std::uint8_t* dst, const ScoreNote& note, std::int8
     n += PutLength(At(dst, n), note.ticks, true);
     if (note.phraseEnd) {
         n += PutLiteral(At(dst, n),
-                           "        <notations><articulations><breath-mark/></articulations></notations>\n");
+                        "        <notations><articulations><breath-mark/></articulations></notations>\n");
     }
     if (note.lyricSize != 0) n += PutLyric(At(dst, n), note);
     return n + PutLiteral(At(dst, n), "      </note>\n");
@@ -213,7 +213,7 @@ std::uint32_t PutNoteElement(std::uint8_t* dst, const ScoreNote& note, std::int8
 std::uint32_t PutRestElement(std::uint8_t* dst, std::uint32_t ticks) {
     const bool wholeMeasure = ticks == kBarTicks;
     std::uint32_t n = PutLiteral(dst, wholeMeasure ? "      <note>\n        <rest measure=\"yes\"/>\n"
-                                                      : "      <note>\n        <rest/>\n");
+                                                   : "      <note>\n        <rest/>\n");
     n += PutLength(At(dst, n), ticks, !wholeMeasure);
     return n + PutLiteral(At(dst, n), "      </note>\n");
 }

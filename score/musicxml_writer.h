@@ -20,7 +20,9 @@
 constexpr std::int32_t kDivisionsPerQuarter = kTicksPerQuarter;  // the song file's ticks
 constexpr std::uint8_t kSongProgram = 1;  // the song sets none: General MIDI's first, a piano
 
-// A pitch as its key spells it (KeyInfo::flats). step is 'A' to 'G', alter -1, 0 or 1, octave 4 for middle C (60).
+// A pitch as its key spells it: with flats in the keys whose signature has
+// flats, else with sharps. step is 'A' to 'G', alter -1, 0 or 1, octave 4
+// for middle C (60).
 struct SpelledPitch {
     char step;
     std::int8_t alter;

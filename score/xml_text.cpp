@@ -1,8 +1,7 @@
 #include "score/xml_text.h"
 
-#include "score/text_put.h"
-
 #include "platform/utf8.h"
+#include "score/text_put.h"
 
 namespace {
 
@@ -30,7 +29,8 @@ std::uint32_t PutXmlEscaped(std::uint8_t* dst, const char* text, std::size_t siz
     std::uint32_t total = 0;
     for (std::size_t i = 0; i < size; ++i) {
         const char* escape = EscapeOf(static_cast<unsigned char>(text[i]));
-        total += escape != nullptr ? PutLiteral(At(dst, total), escape) : PutBytes(At(dst, total), text + i, 1);
+        std::uint8_t* at = At(dst, total);
+        total += escape != nullptr ? PutLiteral(at, escape) : PutBytes(at, text + i, 1);
     }
     return total;
 }

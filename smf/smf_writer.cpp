@@ -7,16 +7,16 @@
 #include "shell/output_file.h"
 
 std::uint8_t g_headerBlock[kHeaderBlockSize] = {
-    0x4D, 0x54, 0x68, 0x64,              // "MThd"
-    0x00, 0x00, 0x00, 0x06,              // header chunk length
-    0x00, 0x01,                          // format 1
-    0x00, 0x01,                          // one track
+    0x4D, 0x54, 0x68, 0x64,                          // "MThd"
+    0x00, 0x00, 0x00, 0x06,                          // header chunk length
+    0x00, 0x01,                                      // format 1
+    0x00, 0x01,                                      // one track
     kTicksPerQuarter >> 8, kTicksPerQuarter & 0xFF,  // ticks per quarter note
-    0x4D, 0x54, 0x72, 0x6B,              // "MTrk"
-    0x00, 0x00, 0x00, 0x00,              // track length, patched before each write
-    0x00,                                // delta 0
-    0xFF, 0x51, 0x03, 0x06, 0xFD, 0x1F,  // tempo: 458015 microseconds per quarter note
-    0x00,                                // delta 0 ahead of the first note
+    0x4D, 0x54, 0x72, 0x6B,                          // "MTrk"
+    0x00, 0x00, 0x00, 0x00,                          // track length, patched before each write
+    0x00,                                            // delta 0
+    0xFF, 0x51, 0x03, 0x06, 0xFD, 0x1F,              // tempo: 458015 microseconds per quarter note
+    0x00,                                            // delta 0 ahead of the first note
 };
 
 std::uint32_t PutDelta(std::uint8_t* dst, std::int32_t delta) {

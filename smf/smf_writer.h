@@ -30,7 +30,8 @@ constexpr unsigned kTempoOffset = kTrackStartOffset + 1;       // after a delta 
 constexpr unsigned kTempoEventSize = 6;                        // FF 51 03 and 3 bytes
 constexpr unsigned kHeaderBlockSize = kTempoOffset + kTempoEventSize + 1;  // and a delta: 30
 
-extern std::uint8_t g_headerBlock[kHeaderBlockSize];  // the song file's first bytes, length patched per song
+// The song file's first bytes; the track length is patched for each song.
+extern std::uint8_t g_headerBlock[kHeaderBlockSize];
 
 // The bytes that each encoder below writes, for a buffer's worst case.
 constexpr std::uint32_t DeltaSize(std::int32_t delta) {

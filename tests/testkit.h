@@ -46,7 +46,6 @@ void WriteBytes(const std::filesystem::path& file, const std::string& bytes);
 // given syllables.
 std::vector<std::uint8_t> MakeWorkBuffer(const std::vector<int>& phraseEnds);
 
-
 // The text a control of dialog shows.
 std::string ControlText(HWND dialog, int id);
 
