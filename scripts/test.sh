@@ -16,8 +16,7 @@ cmake --build --preset default
 cmake --preset web
 cmake --build --preset web
 timeout 120 node build-web/web/codec_check.js
-python3 tests/source_rows.py --json build-web/source_rows.json
-timeout 300 node tests/web/engine_test.mjs build-web/site build/tools/songgen build-web/source_rows.json
+timeout 300 node tests/web/engine_test.mjs build-web/site build/tools/songgen
 # The page in Debian's headless Chromium, served under a sub-path: its songs
 # against songgen's, the keyboard, offline use and the layout; playback and
 # the score: the notes the player schedules and sounds, the score of all 12

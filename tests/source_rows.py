@@ -6,10 +6,10 @@ Each row: a name, the bytes of "source.txt" (None: no such file), the
 refusal the extraction gives it (a SourceRefusal name, "kSourceUsable" when
 it is taken), and the tick and key to compose with.
 
-Run as a script, it writes the table as a C++ header, or as JSON (the
-bytes in hex, null for no file) for the browser edition's tests:
+Run as a script, it writes the table as a C++ header:
     source_rows.py OUT.h
-    source_rows.py --json OUT.json
+rows_json() gives it as JSON (the bytes in hex, null for no file), for the
+browser edition's tests.
 """
 import json
 import random
@@ -148,6 +148,5 @@ def rows_json():
 
 
 if __name__ == "__main__":
-    as_json = sys.argv[1] == "--json"
-    with open(sys.argv[-1], "w", encoding="utf-8") as out:
-        out.write(rows_json() if as_json else header())
+    with open(sys.argv[1], "w", encoding="utf-8") as out:
+        out.write(header())

@@ -38,8 +38,9 @@ function makeEngine(m) {
     const start = m._rs_output_data(which);
     return m.HEAPU8.slice(start, start + m._rs_output_size(which));
   };
+  const keyCount = m._rs_key_count();
   const checkKey = (key) => {
-    if (!Number.isInteger(key) || key < 0 || key >= m._rs_key_count()) {
+    if (!Number.isInteger(key) || key < 0 || key >= keyCount) {
       throw new RangeError(`no key ${key}`);
     }
   };
@@ -49,7 +50,7 @@ function makeEngine(m) {
     }
   };
   return {
-    keyCount: m._rs_key_count(),
+    keyCount,
     keyName(key) {
       checkKey(key);
       return text(m._rs_key_name(key));
@@ -61,7 +62,7 @@ function makeEngine(m) {
     generate(bytes, tick, key, savedSize = bytes.length) {
       checkKey(key);
       checkTick(tick);
-      const handed = bytes.subarray(0, Math.min(bytes.length, SOURCE_BYTES_NEEDED));
+      const handed = bytes.subarray(0, SOURCE_BYTES_NEEDED);
       const buffer = m._rs_source_buffer(handed.length);
       m.HEAPU8.set(handed, buffer);
       const accepted = m._rs_generate(tick, key, savedSize) === 1;

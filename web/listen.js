@@ -10,10 +10,12 @@ const STOP = '停止';
 // Wraps each syllable of the text in `element` in a span, in order, leaving
 // its textContent as it was: the syllables' characters are found in the text
 // in order, skipping the separators between them. A syllable that a line
-// break cuts in two gets two spans with the same index.
+// break cuts in two gets two spans with the same index. Returns the spans of
+// each syllable, by its index.
 export function markSyllables(element, syllables) {
   const text = element.textContent;
   const fragment = document.createDocumentFragment();
+  const spans = syllables.map(() => []);
   let at = 0;
   let plain = '';
   const flush = () => {
@@ -30,6 +32,7 @@ export function markSyllables(element, syllables) {
       span.dataset.n = index;
       span.textContent = run;
       fragment.append(span);
+      spans[index].push(span);
       run = '';
     };
     for (const ch of syllable) {
@@ -47,6 +50,7 @@ export function markSyllables(element, syllables) {
   plain += text.slice(at);
   flush();
   element.replaceChildren(fragment);
+  return spans;
 }
 
 // play, print: the Play and Print buttons; score: the score's element;
@@ -56,7 +60,7 @@ export function attachListening({ play, print, score, result }) {
   let player = null;
   let view = null;
   let song = null;
-  let marked = false;
+  let spansOf = [];  // the result's spans of each syllable of the song loaded
   let sung = [];
 
   // The buttons stay in the Tab order while they cannot act yet: they say
@@ -76,7 +80,7 @@ export function attachListening({ play, print, score, result }) {
   const follow = (index) => {
     view?.highlight(index);
     for (const span of sung) span.classList.remove('sung');
-    sung = index >= 0 ? Array.from(result.querySelectorAll(`span.syllable[data-n="${index}"]`)) : [];
+    sung = (index >= 0 && spansOf[index]) || [];
     for (const span of sung) span.classList.add('sung');
   };
 
@@ -87,11 +91,7 @@ export function attachListening({ play, print, score, result }) {
     if (player && song.song) {
       const read = player.load(song.song);
       song.song = null;
-      marked = false;
-      if (result.textContent) {
-        markSyllables(result, read.syllables);
-        marked = true;
-      }
+      spansOf = markSyllables(result, read.syllables);
       enable(play, true);
       play.textContent = PLAY;
     }
@@ -111,10 +111,6 @@ export function attachListening({ play, print, score, result }) {
       player.stop();
       return;
     }
-    if (!marked && result.textContent) {
-      markSyllables(result, player.song.syllables);
-      marked = true;
-    }
     player.play();
   });
 
@@ -130,9 +126,9 @@ export function attachListening({ play, print, score, result }) {
     },
 
     // Starts loading the player and the engraver.
-    load(base = new URL('.', import.meta.url)) {
+    load() {
       const loaded = [
-        import(new URL('player.js', base).href).then(({ Player }) => {
+        import('./player.js').then(({ Player }) => {
           player = new Player({
             onNote: follow,
             onState: (playing) => {
@@ -142,7 +138,7 @@ export function attachListening({ play, print, score, result }) {
           if (song?.song) showSong();
           else play.textContent = PLAY;
         }),
-        import(new URL('score.js', base).href).then(async ({ ScoreView }) => {
+        import('./score.js').then(async ({ ScoreView }) => {
           const loading = new ScoreView(score);
           await loading.ready;
           view = loading;
@@ -160,9 +156,6 @@ export function attachListening({ play, print, score, result }) {
 
     get player() {
       return player;
-    },
-    get view() {
-      return view;
     },
   };
   document.addEventListener('randomsong:song', (event) => listening.show(event.detail));

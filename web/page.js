@@ -64,7 +64,7 @@ function setDownload(id, bytes, type) {
   else link.removeAttribute('href');
 }
 
-function showSong(song, seed) {
+function showSong(song) {
   g_ui.result.textContent = song.resultText;
   setDownload('download-lyrics', song.lyrics, 'text/plain;charset=shift_jis');
   setDownload('download-song', song.song, 'audio/midi');
@@ -73,7 +73,7 @@ function showSong(song, seed) {
   g_ui.downloads.hidden = false;
   // What playback and the score need, without a second look into the engine.
   document.dispatchEvent(new CustomEvent('randomsong:song', {
-    detail: { ...song, key: g_key, seed },
+    detail: song,
   }));
 }
 
@@ -94,7 +94,7 @@ function onGenerate() {
     showMessage(REFUSAL_TITLE, song.reason);
     return;
   }
-  showSong(song, seed);
+  showSong(song);
   if (song.leftOut) showMessage(LEFT_OUT_TITLE, song.leftOut);
   else hideMessage();
 }

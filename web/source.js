@@ -15,7 +15,7 @@ let current = { kind: 'text' };
 export function sourceBytes(textArea) {
   if (current.kind === 'file') return { bytes: current.bytes, size: current.size };
   const bytes = encoder.encode(textArea.value);
-  return { bytes: bytes.subarray(0, SOURCE_BYTES_NEEDED), size: bytes.length };
+  return { bytes, size: bytes.length };
 }
 
 // The opened file's name and size, or null while the text is the source.

@@ -4,7 +4,7 @@
 // (tmp.txt, random.mid, the MusicXML score and the UST), its lyrics, its
 // refusal reasons and its list of what was left out.
 //
-// usage: node engine_test.mjs SITE_DIR SONGGEN ROWS_JSON
+// usage: node engine_test.mjs SITE_DIR SONGGEN
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -12,7 +12,10 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
-const [siteDir, songgen, rowsJson] = process.argv.slice(2).map((p) => resolve(p));
+import { KEY_NAMES, SCALES } from './keys.mjs';
+import { sourceRows } from './songgen.mjs';
+
+const [siteDir, songgen] = process.argv.slice(2).map((p) => resolve(p));
 const { loadEngine } = await import(pathToFileURL(join(siteDir, 'engine.js')).href);
 const engine = await loadEngine({ wasmBinary: readFileSync(join(siteDir, 'engine.wasm')) });
 const folder = mkdtempSync(join(tmpdir(), 'engine-test-'));
@@ -68,9 +71,8 @@ const extraSources = [
   ['the bundled example', readFileSync(new URL('../../examples/source.txt', import.meta.url))],
 ];
 
-const rows = JSON.parse(readFileSync(rowsJson, 'utf8'))
-  .filter((row) => row.source !== null)  // a page always has a source
-  .map((row) => [row.name, Buffer.from(row.source, 'hex'), row.tick, row.key]);
+// A page always has a source: the rows without one are left out.
+const rows = sourceRows().map((row) => [row.name, row.bytes, row.tick, row.key]);
 let cases = 0;
 try {
   for (const [name, source, tick = 5, key = 0] of [...rows, ...extraSources]) {
@@ -84,17 +86,10 @@ try {
 }
 
 // The dialog's labels of every key.
-const KEY_NAMES = ['Ｃ', 'Ｄ♭', 'Ｄ', 'Ｅ♭', 'Ｅ', 'Ｆ', 'Ｆ♯', 'Ｇ', 'Ａ♭', 'Ａ', 'Ｂ♭', 'Ｂ'];
-const SCALES = [
-  '57 60 62 64 67 69 72 74', '58 61 63 65 68 70 73 75', '57 59 62 64 66 69 71 74',
-  '58 60 63 65 67 70 72 75', '59 61 64 66 68 71 73', '57 60 62 65 67 69 72 74',
-  '58 61 63 66 68 70 73 75', '57 59 62 64 67 69 71 74', '58 60 63 65 68 70 72 75',
-  '57 59 61 64 66 69 71 73', '58 60 62 65 67 70 72 74', '59 61 63 66 68 71 73 75',
-];
 assert.equal(engine.keyCount, 12);
 for (let k = 0; k < 12; k += 1) {
   assert.equal(engine.keyName(k), KEY_NAMES[k]);
-  assert.equal(engine.scaleText(k), `${SCALES[k]} `);
+  assert.equal(engine.scaleText(k), SCALES[k]);
 }
 assert.throws(() => engine.generate(new Uint8Array(10), 0, 12), RangeError);
 assert.throws(() => engine.generate(new Uint8Array(10), 2 ** 32, 0), RangeError);

@@ -5,18 +5,17 @@
 //   node --test tests/web/listen.test.mjs
 // Environment: SITE (the built site, build-web/site), SONGGEN (the Linux
 // songgen, build/tools/songgen), CHROMIUM.
-import { test, before, after } from 'node:test';
+import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { launchBrowser } from './browser.mjs';
+import { siteAndBrowser } from './browser.mjs';
 import { press, setKey, watch } from './drive.mjs';
 import { KEY_NAMES } from './keys.mjs';
-import { serveSite } from './site_server.mjs';
-import { REPO, SITE, songgen } from './songgen.mjs';
+import { cp932Text, REPO, SITE, songgen } from './songgen.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const EXAMPLE = fs.readFileSync(path.join(REPO, 'examples/source.txt'));
@@ -24,7 +23,6 @@ const TICK = 1000;
 // The key signature of each key index, as fifths (flats negative).
 const FIFTHS = [0, -5, 2, -3, 4, -1, 6, 1, -4, 3, -2, 5];
 
-let root, server, browser;
 
 // The song's notes as an independent reader sees them: onset in seconds and
 // note number.
@@ -48,11 +46,13 @@ print(json.dumps({'ppq': m.ticks_per_beat, 'tempo': tempo, 'notes': notes}))`;
 // The syllables of tmp.txt in order, as one string: the lyric text without
 // its phrase separators and line breaks.
 function lyricLetters(bytes) {
-  return new TextDecoder('shift_jis').decode(bytes).replace(/[/\r\n]/g, '');
+  return cp932Text(bytes).replace(/[/\r\n]/g, '');
 }
 
-before(async () => {
-  root = fs.mkdtempSync(path.join(os.tmpdir(), 'listen-'));
+// The site, and beside it the harness and songgen's files for the bundled
+// example in two keys; the server reads them only once a page asks.
+const root = fs.mkdtempSync(path.join(os.tmpdir(), 'listen-'));
+const g_session = siteAndBrowser(root, () => {
   fs.cpSync(SITE, root, { recursive: true });
   fs.copyFileSync(path.join(here, 'listen-harness.html'), path.join(root, 'harness.html'));
   for (const key of [0, 3]) {
@@ -63,28 +63,22 @@ before(async () => {
     fs.writeFileSync(path.join(dir, 'score.musicxml'), files.score);
     fs.writeFileSync(path.join(dir, 'tmp.txt'), files.lyrics);
   }
-  server = await serveSite(root);
-  browser = await launchBrowser();
 });
 
-after(async () => {
-  await browser?.close();
-  await server?.close();
-  if (root) fs.rmSync(root, { recursive: true, force: true });
-});
+after(() => fs.rmSync(root, { recursive: true, force: true }));
 
 // A page of the harness that fails the test on a console error or on any
 // request that leaves the server's origin.
 async function open(t, file, viewport = { width: 1000, height: 800 }) {
-  const context = await browser.newContext({ viewport });
+  const context = await g_session.browser.newContext({ viewport });
   const page = await context.newPage();
   const problems = [];
-  watch(page, server.url, problems);
+  watch(page, g_session.site.url, problems);
   t.after(async () => {
     await context.close();
     assert.deepEqual(problems, []);
   });
-  await page.goto(server.url + file);
+  await page.goto(g_session.site.url + file);
   return { page, context };
 }
 
@@ -242,7 +236,7 @@ test('while the song plays, the sounding note and its syllable are the highlight
   }
   assert.equal(seen.size, 256);
   const text = await page.evaluate(() => document.getElementById('result').textContent);
-  assert.equal(text, new TextDecoder('shift_jis').decode(fs.readFileSync(path.join(root, 'k3/tmp.txt'))));
+  assert.equal(text, cp932Text(fs.readFileSync(path.join(root, 'k3/tmp.txt'))));
 });
 
 // The score's systems and whether every note lies within the page's width.

@@ -132,11 +132,8 @@ export class Player {
     const transport = getContext().transport;
     const draw = getContext().draw;
     this.voice = makeVoice();
-    this.firstOnset = null;
-    schedule(transport, this.song, this.voice, this.speed, (index, time) => {
-      if (index === 0) this.firstOnset = time;
-      draw.schedule(() => this.onNote(index), time);
-    });
+    schedule(transport, this.song, this.voice, this.speed, (index, time) =>
+      draw.schedule(() => this.onNote(index), time));
     // The song ends once the last note's release has rung out.
     transport.schedule((time) => draw.schedule(() => this.stop(), time + RELEASE), `${this.song.endTicks}i`);
     this.playing = true;
