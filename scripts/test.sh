@@ -7,6 +7,9 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh scripts/packages.txt scripts/packages-test.txt scripts/packages-web.txt
 command -v npm >/dev/null || scripts/install-deps.sh scripts/packages-npm.txt
 scripts/setup-locale.sh
+# The web build and tests run under whichever node comes first on PATH; a
+# newcomer's Debian 12 has its own 18.20.
+echo "node: $(command -v node) $(node --version)"
 cmake --preset default
 cmake --build --preset default
 

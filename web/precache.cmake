@@ -1,8 +1,9 @@
 # Writes SITE/sw.js from TEMPLATE: every other file of the site as the
-# list the worker keeps, and a version made from their contents.
+# list the worker keeps, and a version made from their contents. The
+# package.json there is node's, not the page's.
 #   cmake -DSITE=dir -DTEMPLATE=sw.js.in -P precache.cmake
 file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${SITE} ${SITE}/*)
-list(REMOVE_ITEM files sw.js)
+list(REMOVE_ITEM files sw.js package.json)
 list(SORT files)
 set(digests "")
 set(RS_SITE_FILES "")
