@@ -8,7 +8,7 @@ import { chromium } from 'playwright-core';
 
 import { serveSite } from './site_server.mjs';
 
-function chromiumPath() {
+export function chromiumPath() {
   if (process.env.CHROMIUM) return process.env.CHROMIUM;
   for (const dir of (process.env.PATH ?? '').split(path.delimiter)) {
     const candidate = path.join(dir, 'chromium');
