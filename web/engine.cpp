@@ -17,13 +17,13 @@
 #include "platform/headless_ui.h"
 #include "platform/text_codec.h"
 #include "platform/winapi.h"
-#include "score/score_file.h"
+#include "score/song_texts.h"
 #include "shell/resource.h"
 #include "tools/source_report.h"
 
 namespace {
 
-enum Output { kOutputLyrics, kOutputSong, kOutputScore, kOutputUst, kOutputCount };
+enum Output { kOutputLyrics, kOutputSong, kOutputMusicXml, kOutputUst, kOutputCount };
 
 const char* const kOutputNames[] = {"tmp.txt", "random.mid"};
 
@@ -105,7 +105,7 @@ SongReport Generate(std::uint32_t tick, int key) {
     for (int i = kOutputLyrics; i <= kOutputSong; ++i) {
         g_result.outputs[i] = ReadWholeFile(kOutputNames[i]);
     }
-    KeepText(NewScoreText, score, kOutputScore);
+    KeepText(NewMusicXmlText, score, kOutputMusicXml);
     KeepText(NewUstText, score, kOutputUst);
     return report;
 }
