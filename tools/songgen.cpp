@@ -9,6 +9,8 @@
 
 #include "common/globals.h"
 #include "common/source_limits.h"
+#include "headless/reported_song.h"
+#include "headless/source_texts.h"
 #include "lyrics/source_conversion.h"
 #include "music/generate.h"
 #include "music/key_scale.h"
@@ -17,7 +19,6 @@
 #include "platform/winapi.h"
 #include "score/song_texts.h"
 #include "score/track_reader.h"
-#include "tools/source_report.h"
 
 namespace {
 

@@ -13,13 +13,14 @@
 
 #include "common/globals.h"
 #include "common/source_limits.h"
+#include "headless/reported_song.h"
+#include "headless/source_texts.h"
 #include "music/key_scale.h"
 #include "platform/headless_ui.h"
 #include "platform/text_codec.h"
 #include "platform/winapi.h"
 #include "score/song_texts.h"
 #include "shell/resource.h"
-#include "tools/source_report.h"
 
 namespace {
 
