@@ -2,7 +2,7 @@
 xml.etree, the song file by mido, and, with a MuseScore given, MuseScore's own
 reading of the score (its MIDI export, read by mido again).
 
-usage: check_score.py SONGGEN SOURCE_DIR [MSCORE]
+usage: check_score.py SONGGEN [MSCORE]
 """
 import os
 import stat
@@ -16,7 +16,6 @@ from ust_reader import read_ust
 from song_files import TICKS_PER_QUARTER, fixture, midi_notes
 
 SONGGEN = sys.argv.pop(1)
-SOURCES = song_files.SOURCES = sys.argv.pop(1)
 MSCORE = sys.argv.pop(1) if len(sys.argv) > 1 else None
 
 FIFTHS = [0, -5, 2, -3, 4, -1, 6, 1, -4, 3, -2, 5]
