@@ -10,6 +10,8 @@ import { fileURLToPath } from 'node:url';
 export const REPO = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 export const SITE = path.resolve(process.env.SITE ?? path.join(REPO, 'build-web/site'));
 const SONGGEN = path.resolve(process.env.SONGGEN ?? path.join(REPO, 'build/tools/songgen'));
+// Debian's own Python, the one that has python3-mido.
+export const PYTHON = '/usr/bin/python3';
 
 // songgen --tick tick --key key --musicxml --ust in a fresh folder holding
 // bytes as source.txt: { status, stderr, shown, lyrics, song, score, ust }:
@@ -43,7 +45,7 @@ export function songgen(bytes, tick, key) {
 // The rows of tests/source_rows.py that have a source: { name, bytes,
 // refusal, tick, key }.
 export function sourceRows() {
-  const json = execFileSync('/usr/bin/python3', ['-c', 'import source_rows; print(source_rows.rows_json())'],
+  const json = execFileSync(PYTHON, ['-c', 'import source_rows; print(source_rows.rows_json())'],
                             { cwd: path.join(REPO, 'tests') });
   return JSON.parse(json).filter((r) => r.source !== null)
     .map((r) => ({ ...r, bytes: Buffer.from(r.source, 'hex') }));
