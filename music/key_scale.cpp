@@ -13,29 +13,50 @@ const std::uint8_t kPentatonicSteps[kScaleStepCount] = {3, 2, 2, 3, 2};
 constexpr int kWalkStart = 45;  // an A: the walk starts on the key's sixth degree
 constexpr int kLowestNote = 57;
 constexpr int kNoteLimit = 76;  // the walk stops before this note
-constexpr unsigned kScaleTextSize = 128;
 
 }  // namespace
 
-void BuildScale(std::int8_t keyIndex, std::uint8_t stepCount) {
+std::uint8_t ScaleNotes(std::int8_t keyIndex, std::uint8_t stepCount,
+                        std::uint8_t (&notes)[kScaleCapacity]) {
     std::int8_t note = static_cast<std::int8_t>(kWalkStart + keyIndex);
     std::uint8_t step = 0;
     std::uint8_t count = 0;
-    char text[kScaleTextSize] = "";
-    int textLength = 0;
-    g_keyState.highestIndex = -1;
     while (note < kNoteLimit) {
-        // count stays below 9 for keys 0 to 11, well inside scaleNotes and text.
+        // count stays below 9 for keys 0 to 11, well inside notes.
         if (note >= kLowestNote && count < kScaleCapacity) {
-            g_keyState.scaleNotes[count] = static_cast<std::uint8_t>(note);
+            notes[count] = static_cast<std::uint8_t>(note);
             ++count;
-            textLength += wsprintfA(text + textLength, "%d ", note);
-            ++g_keyState.highestIndex;
         }
         note = static_cast<std::int8_t>(note + kPentatonicSteps[step]);
         ++step;
         if (step >= stepCount || step >= sizeof kPentatonicSteps) step = 0;
     }
+    return count;
+}
+
+void FormatScale(const std::uint8_t* notes, std::uint8_t count, char (&text)[kScaleTextSize]) {
+    text[0] = '\0';
+    int textLength = 0;
+    // At most 4 bytes a note: kScaleCapacity of them fit in text.
+    for (std::uint8_t i = 0; i < count; ++i) {
+        textLength += wsprintfA(text + textLength, "%d ", notes[i]);
+    }
+}
+
+const char* KeyName(std::int8_t keyIndex) {
+    return kKeys[keyIndex].name;
+}
+
+void KeyScaleText(std::int8_t keyIndex, char (&text)[kScaleTextSize]) {
+    std::uint8_t notes[kScaleCapacity];
+    FormatScale(notes, ScaleNotes(keyIndex, kScaleStepCount, notes), text);
+}
+
+void BuildScale(std::int8_t keyIndex, std::uint8_t stepCount) {
+    const std::uint8_t count = ScaleNotes(keyIndex, stepCount, g_keyState.scaleNotes);
+    g_keyState.highestIndex = static_cast<std::int8_t>(count - 1);
+    char text[kScaleTextSize];
+    FormatScale(g_keyState.scaleNotes, count, text);
     SetWindowTextA(GetDlgItem(g_dialog, IDC_SCALE_NOTES), text);
 }
 
@@ -44,7 +65,7 @@ void BuildScale(std::int8_t keyIndex) {
 }
 
 void ShowKeyName() {
-    SetWindowTextA(GetDlgItem(g_dialog, IDC_KEY_NAME), kKeys[g_keyState.keyIndex].name);
+    SetWindowTextA(GetDlgItem(g_dialog, IDC_KEY_NAME), KeyName(g_keyState.keyIndex));
 }
 
 void StepKeyDown() {

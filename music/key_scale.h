@@ -1,13 +1,17 @@
-// The current key, its major pentatonic scale within notes 57 to 75, and the
-// two dialog labels that show them.
+// The keys, their major pentatonic scales within notes 57 to 75 and the
+// texts of them that the dialog's two labels show; the current key, and the
+// labels themselves.
 #ifndef RANDOMSONG_MUSIC_KEY_SCALE_H
 #define RANDOMSONG_MUSIC_KEY_SCALE_H
 
 #include <cstdint>
 
+#include "common/globals.h"
+
 constexpr unsigned kKeyCount = 12;
 constexpr unsigned kKeyNameSize = 6;
 constexpr unsigned kKeyAsciiNameCount = 2;
+constexpr unsigned kScaleTextSize = 128;  // bytes of a scale text, NUL included; a key uses 25
 
 // One key, a semitone above the one before it from C at index 0.
 struct KeyInfo {
@@ -31,10 +35,26 @@ inline constexpr KeyInfo kKeys[kKeyCount] = {
     {"\x82\x61", 5, {"B", nullptr}},         // Ｂ
 };
 
-// Rebuilds g_keyState's scale for keyIndex, taking stepCount of the major
-// pentatonic scale's 5 semitone steps (3 2 2 3 2 from the sixth degree) per
-// cycle, and shows the notes in IDC_SCALE_NOTES. The one-argument form
-// takes all 5, as every caller does.
+// The notes of keyIndex's scale (0 to 11), rising, into notes, taking
+// stepCount of the major pentatonic scale's 5 semitone steps (3 2 2 3 2 from
+// the sixth degree) per cycle; returns how many (7 or 8 for all 5 steps, and
+// never more than kScaleCapacity). Touches no program-wide state.
+std::uint8_t ScaleNotes(std::int8_t keyIndex, std::uint8_t stepCount,
+                        std::uint8_t (&notes)[kScaleCapacity]);
+
+// The text IDC_SCALE_NOTES shows for count notes: each note number in
+// decimal followed by a space ("57 60 62 64 67 69 72 74 "), NUL-terminated.
+void FormatScale(const std::uint8_t* notes, std::uint8_t count, char (&text)[kScaleTextSize]);
+
+// The texts of keyIndex (0 to 11) that the dialog shows, CP932: its name as
+// in IDC_KEY_NAME ("Ｃ", "Ｄ♭"), NUL-terminated, and its whole scale as in
+// IDC_SCALE_NOTES. Neither touches g_keyState or the dialog.
+const char* KeyName(std::int8_t keyIndex);
+void KeyScaleText(std::int8_t keyIndex, char (&text)[kScaleTextSize]);
+
+// Rebuilds g_keyState's scale for keyIndex, the notes ScaleNotes gives for
+// stepCount, and shows them in IDC_SCALE_NOTES. The one-argument form takes
+// all 5 steps, as every caller does.
 void BuildScale(std::int8_t keyIndex, std::uint8_t stepCount);
 void BuildScale(std::int8_t keyIndex);
 
@@ -42,7 +62,7 @@ void BuildScale(std::int8_t keyIndex);
 void StepKeyDown();
 void StepKeyUp();
 
-// Shows the name of g_keyState's key in IDC_KEY_NAME.
+// Shows the name of g_keyState's key, KeyName's, in IDC_KEY_NAME.
 void ShowKeyName();
 
 #endif  // RANDOMSONG_MUSIC_KEY_SCALE_H

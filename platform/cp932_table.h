@@ -60,7 +60,4 @@ struct Cp932Exception {
 extern const Cp932Exception kCp932EncodeExceptions[];
 extern const std::size_t kCp932EncodeExceptionCount;
 
-// The code of a character, as above, from a table built on first use.
-std::uint16_t Cp932CodeOf(std::uint32_t character);
-
 #endif  // RANDOMSONG_PLATFORM_CP932_TABLE_H

@@ -2,6 +2,7 @@
 // gives what text_codec_iconv.cpp gives over the table's own source.
 #include <cstdint>
 
+#include "platform/cp932_codes.h"
 #include "platform/cp932_table.h"
 #include "platform/text_codec.h"
 #include "platform/utf8.h"

@@ -230,7 +230,7 @@ std::uint32_t PutScoreEnd(std::uint8_t* dst) {
     return PutLiteral(dst, "  </part>\n</score-partwise>\n");
 }
 
-std::uint32_t EncodeScore(std::uint8_t* dst, const SongScore& score) {
+std::uint32_t EncodeMusicXml(std::uint8_t* dst, const SongScore& score) {
     const std::uint32_t tempo = SongTempo(score);
     const auto quartersPerMinute =
         static_cast<std::int32_t>((kMicrosecondsPerMinute + tempo / 2) / tempo);

@@ -5,8 +5,8 @@
 // its tick in the song file.
 //
 // The encoders write at dst and return the number of bytes written; with dst
-// null they only count, so that EncodeScore(nullptr, ...) gives the size of
-// the buffer that EncodeScore(buffer, ...) fills.
+// null they only count, so that EncodeMusicXml(nullptr, ...) gives the size of
+// the buffer that EncodeMusicXml(buffer, ...) fills.
 #ifndef RANDOMSONG_SCORE_MUSICXML_WRITER_H
 #define RANDOMSONG_SCORE_MUSICXML_WRITER_H
 
@@ -67,6 +67,6 @@ std::uint32_t PutScoreEnd(std::uint8_t* dst);
 // The whole score of a complete SongScore, named by the song's title. The
 // score ends at the first bar line after the last note; a song without notes
 // is one measure of rest.
-std::uint32_t EncodeScore(std::uint8_t* dst, const SongScore& score);
+std::uint32_t EncodeMusicXml(std::uint8_t* dst, const SongScore& score);
 
 #endif  // RANDOMSONG_SCORE_MUSICXML_WRITER_H

@@ -3,14 +3,6 @@
 #include "platform/text_codec.h"
 #include "score/text_put.h"
 
-std::uint32_t PutPlainCp932(std::uint8_t* dst, const char* text, std::size_t size) {
-    for (std::size_t i = 0; i < size && dst != nullptr; ++i) {
-        const auto byte = static_cast<std::uint8_t>(text[i]);
-        dst[i] = byte < 0x20 || byte == 0x7F ? ' ' : byte;
-    }
-    return static_cast<std::uint32_t>(size);
-}
-
 std::uint32_t PutSongTitle(std::uint8_t* dst, const SongScore& score) {
     std::uint32_t n = 0;
     for (std::uint32_t i = 0; i < score.noteCount && i < kSongSyllables; ++i) {

@@ -24,3 +24,11 @@ std::uint32_t PutDecimal(std::uint8_t* dst, std::int32_t value) {
     if (value < 0) digits[--n] = '-';
     return PutBytes(dst, digits + n, sizeof digits - n);
 }
+
+std::uint32_t PutPlainCp932(std::uint8_t* dst, const char* text, std::size_t size) {
+    for (std::size_t i = 0; i < size && dst != nullptr; ++i) {
+        const auto byte = static_cast<std::uint8_t>(text[i]);
+        dst[i] = byte < 0x20 || byte == 0x7F ? ' ' : byte;
+    }
+    return static_cast<std::uint32_t>(size);
+}

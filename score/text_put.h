@@ -22,4 +22,9 @@ std::uint32_t PutLiteral(std::uint8_t* dst, const char* literal);
 // A number in decimal, with a minus sign when negative.
 std::uint32_t PutDecimal(std::uint8_t* dst, std::int32_t value);
 
+// size CP932 bytes with every control character (below 0x20, and 0x7F) as a
+// space, so that the text stays one line of plain text. No trail byte of a
+// CP932 character lies in that range, so no character is split. Returns size.
+std::uint32_t PutPlainCp932(std::uint8_t* dst, const char* text, std::size_t size);
+
 #endif  // RANDOMSONG_SCORE_TEXT_PUT_H

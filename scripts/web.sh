@@ -8,5 +8,8 @@ port=${1:-8000}
 scripts/install-deps.sh scripts/packages.txt scripts/packages-web.txt
 cmake --preset web
 cmake --build --preset web
-echo "ホロミナ2.0: http://localhost:$port/ (Ctrl+C stops the server)"
+# The program's title, as the build wrote it into the site's manifest.
+title=$(python3 -c 'import json, sys; print(json.load(open(sys.argv[1], encoding="utf-8"))["name"])' \
+        build-web/site/manifest.webmanifest)
+echo "$title: http://localhost:$port/ (Ctrl+C stops the server)"
 exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build-web/site

@@ -86,22 +86,28 @@ protected:
 
 }  // namespace
 
+namespace {
+
+// The dialog's labels of each key, from index 0 up, and its scale's size.
+struct KeyCase {
+    const char* name;
+    const char* notes;
+    int highestIndex;
+};
+const KeyCase kKeyCases[kKeyCount] = {
+    {"Ｃ", "57 60 62 64 67 69 72 74 ", 7},   {"Ｄ♭", "58 61 63 65 68 70 73 75 ", 7},
+    {"Ｄ", "57 59 62 64 66 69 71 74 ", 7},   {"Ｅ♭", "58 60 63 65 67 70 72 75 ", 7},
+    {"Ｅ", "59 61 64 66 68 71 73 ", 6},      {"Ｆ", "57 60 62 65 67 69 72 74 ", 7},
+    {"Ｆ♯", "58 61 63 66 68 70 73 75 ", 7},  {"Ｇ", "57 59 62 64 67 69 71 74 ", 7},
+    {"Ａ♭", "58 60 63 65 68 70 72 75 ", 7},  {"Ａ", "57 59 61 64 66 69 71 73 ", 7},
+    {"Ｂ♭", "58 60 62 65 67 70 72 74 ", 7},  {"Ｂ", "59 61 63 66 68 71 73 75 ", 7},
+};
+
+}  // namespace
+
 TEST_F(KeyTest, ScalesOfAllKeys) {
-    struct Case {
-        const char* name;
-        const char* notes;
-        int highestIndex;
-    };
-    const Case cases[] = {
-        {"Ｃ", "57 60 62 64 67 69 72 74 ", 7},   {"Ｄ♭", "58 61 63 65 68 70 73 75 ", 7},
-        {"Ｄ", "57 59 62 64 66 69 71 74 ", 7},   {"Ｅ♭", "58 60 63 65 67 70 72 75 ", 7},
-        {"Ｅ", "59 61 64 66 68 71 73 ", 6},      {"Ｆ", "57 60 62 65 67 69 72 74 ", 7},
-        {"Ｆ♯", "58 61 63 66 68 70 73 75 ", 7},  {"Ｇ", "57 59 62 64 67 69 71 74 ", 7},
-        {"Ａ♭", "58 60 63 65 68 70 72 75 ", 7},  {"Ａ", "57 59 61 64 66 69 71 73 ", 7},
-        {"Ｂ♭", "58 60 62 65 67 70 72 74 ", 7},  {"Ｂ", "59 61 63 66 68 71 73 75 ", 7},
-    };
     for (int k = 0; k < static_cast<int>(kKeyCount); ++k) {
-        const Case& c = cases[k];
+        const KeyCase& c = kKeyCases[k];
         SCOPED_TRACE(c.name);
         g_keyState.keyIndex = static_cast<std::int8_t>(k);
         BuildScale(g_keyState.keyIndex);
@@ -115,6 +121,30 @@ TEST_F(KeyTest, ScalesOfAllKeys) {
         }
         EXPECT_EQ(notes, c.notes);
     }
+}
+
+// The texts asked for alone, as the browser edition asks, are the labels'
+// and leave the key, its scale and the labels as they were.
+TEST_F(KeyTest, TextsOfAKeyLeaveTheKeyAlone) {
+    g_keyState.keyIndex = 4;
+    BuildScale(g_keyState.keyIndex);
+    ShowKeyName();
+    const KeyState before = g_keyState;
+    for (int k = 0; k < static_cast<int>(kKeyCount); ++k) {
+        const KeyCase& c = kKeyCases[k];
+        SCOPED_TRACE(c.name);
+        const auto key = static_cast<std::int8_t>(k);
+        EXPECT_EQ(KeyName(key), Sjis(c.name));
+        char text[kScaleTextSize];
+        std::memset(text, 'x', sizeof text);
+        KeyScaleText(key, text);
+        EXPECT_EQ(std::string(text), c.notes);
+        std::uint8_t notes[kScaleCapacity] = {};
+        EXPECT_EQ(ScaleNotes(key, 5, notes), c.highestIndex + 1);
+    }
+    EXPECT_EQ(std::memcmp(&g_keyState, &before, sizeof before), 0);
+    EXPECT_EQ(ControlText(g_dialog, IDC_KEY_NAME), Sjis("Ｅ"));
+    EXPECT_EQ(ControlText(g_dialog, IDC_SCALE_NOTES), kKeyCases[4].notes);
 }
 
 TEST_F(KeyTest, StepsWrapAroundTheTwelveKeys) {

@@ -13,7 +13,7 @@
 #include "music/key_scale.h"
 #include "platform/headless_ui.h"
 #include "score/musicxml_writer.h"
-#include "score/score_file.h"
+#include "score/song_texts.h"
 #include "score/song_title.h"
 #include "score/text_put.h"
 #include "score/track_reader.h"
@@ -149,7 +149,7 @@ TEST(MusicXmlWriterTest, RestsFillTheBars) {
     score.notes[1] = MakeNote(68, 60, "ら", true);
     score.notes[2] = MakeNote(70, 1020, "a&b", true);
     score.noteCount = 3;
-    const std::string xml = Encoded([&](std::uint8_t* d) { return EncodeScore(d, score); });
+    const std::string xml = Encoded([&](std::uint8_t* d) { return EncodeMusicXml(d, score); });
     EXPECT_EQ(Outline(xml), "n60 n60 r120 r240 | R480 | r60 n60 r120 r240 ");
     EXPECT_NE(xml.find("<fifths>6</fifths>"), std::string::npos);
     EXPECT_NE(xml.find("<per-minute>131</per-minute>"), std::string::npos);
@@ -160,7 +160,7 @@ TEST(MusicXmlWriterTest, RestsFillTheBars) {
     EXPECT_EQ(xml.substr(xml.size() - 28), "  </part>\n</score-partwise>\n");
 
     score.noteCount = 0;
-    EXPECT_EQ(Outline(Encoded([&](std::uint8_t* d) { return EncodeScore(d, score); })), "R480 ");
+    EXPECT_EQ(Outline(Encoded([&](std::uint8_t* d) { return EncodeMusicXml(d, score); })), "R480 ");
 }
 
 // The title is the first phrase, or every note without a phrase end; a
@@ -192,7 +192,7 @@ TEST(SongTitleTest, FirstPhraseAsPlainText) {
         std::copy(c.notes.begin(), c.notes.end(), score.notes);
         score.noteCount = static_cast<std::uint32_t>(c.notes.size());
         EXPECT_EQ(Encoded([&](std::uint8_t* d) { return PutSongTitle(d, score); }), c.cp932);
-        const std::string xml = Encoded([&](std::uint8_t* d) { return EncodeScore(d, score); });
+        const std::string xml = Encoded([&](std::uint8_t* d) { return EncodeMusicXml(d, score); });
         const std::string::size_type work = xml.find("<work-title>");
         if (c.workTitle.empty()) {
             EXPECT_EQ(work, std::string::npos);
@@ -357,14 +357,14 @@ TEST(TrackReaderTest, RefusesBytesOutOfShape) {
     EXPECT_EQ(std::string(score.notes[1].lyric, score.notes[1].lyricSize), "きょ");
 }
 
-TEST(ScoreFileTest, WrittenWholeOrNotAtAll) {
+TEST(SongTextFileTest, WrittenWholeOrNotAtAll) {
     struct Case {
         const char* name;
         std::uint8_t* (*make)(const SongScore&, std::uint32_t*);
         bool (*write)(const char*, const SongScore&);
     };
     const Case cases[] = {
-        {"song.musicxml", NewScoreText, WriteScoreFile},
+        {"song.musicxml", NewMusicXmlText, WriteMusicXmlFile},
         {"song.ust", NewUstText, WriteUstFile},
     };
     for (const Case& c : cases) {

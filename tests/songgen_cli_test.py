@@ -4,14 +4,12 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
 import unittest
 
 import source_rows
+from song_folder import SOURCE_DIR, SongFolderTest, fixture
 
 SONGGEN = os.environ.get("SONGGEN") or sys.argv.pop(1)
-SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-FIXTURES = os.path.join(SOURCE_DIR, "tests", "fixtures")
 EXAMPLE = "さくら\r\nきょうは\r\nはれ\r\n".encode("cp932")
 CAPTION = "source.txt読み込み失敗"
 # What standard error says of each refusal, for a source of size bytes.
@@ -24,11 +22,6 @@ REASONS = {
     source_rows.NO_LINE_CHANGE: lambda size: "no other line",
     source_rows.BAD_ENCODING: lambda size: "byte order mark, but is not valid",
 }
-
-
-def fixture(name):
-    with open(os.path.join(FIXTURES, name), "rb") as f:
-        return f.read()
 
 
 # songgen.exe under Wine, through a script that keeps its output and then
@@ -51,21 +44,8 @@ def with_faults(**faults):
     return dict(os.environ, LD_PRELOAD=PRELOAD_FAULTS, **faults)
 
 
-class SongGenTest(unittest.TestCase):
-    def setUp(self):
-        self._dir = tempfile.TemporaryDirectory()
-        self.dir = self._dir.name
-
-    def tearDown(self):
-        self._dir.cleanup()
-
-    def write(self, name, data):
-        with open(os.path.join(self.dir, name), "wb") as f:
-            f.write(data)
-
-    def read(self, name):
-        with open(os.path.join(self.dir, name), "rb") as f:
-            return f.read()
+class SongGenTest(SongFolderTest):
+    songgen = SONGGEN
 
     def test_prints_the_lyrics_it_wrote(self):
         self.write("source.txt", EXAMPLE)

@@ -9,15 +9,16 @@
 
 #include "common/globals.h"
 #include "common/source_limits.h"
+#include "headless/reported_song.h"
+#include "headless/source_texts.h"
 #include "lyrics/source_conversion.h"
 #include "music/generate.h"
 #include "music/key_scale.h"
 #include "platform/console.h"
 #include "platform/text_codec.h"
 #include "platform/winapi.h"
-#include "score/score_file.h"
+#include "score/song_texts.h"
 #include "score/track_reader.h"
-#include "tools/source_report.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ struct SongText {
     bool (*write)(const char* name, const SongScore& score);
 };
 
-const SongText kScoreText = {"score", NewScoreText, WriteScoreFile};
+const SongText kMusicXmlText = {"score", NewMusicXmlText, WriteMusicXmlFile};
 const SongText kUstText = {"UST", NewUstText, WriteUstFile};
 
 bool ToOutput(const char* target) {
@@ -186,9 +187,9 @@ bool PutSongText(const SongText& text, const char* target, const SongScore& scor
 // the files of the texts asked for. False when one of them was not written.
 bool PrintLyricsAndTexts(const Options& options, const SongScore& score, const SongReport& report) {
     if (!ToOutput(options.musicxml) && !ToOutput(options.ust)) PrintLyrics(report);
-    const bool scoreWritten = PutSongText(kScoreText, options.musicxml, score);
+    const bool musicXmlWritten = PutSongText(kMusicXmlText, options.musicxml, score);
     const bool ustWritten = PutSongText(kUstText, options.ust, score);
-    return scoreWritten && ustWritten;
+    return musicXmlWritten && ustWritten;
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The engine of the browser edition: the C functions that web/engine.js
-// calls. A generation runs as on the desktop, in the current directory of
+// calls. A generation runs as songgen runs it, in the current directory of
 // the module's in-memory file system: the page's bytes become "source.txt",
-// and "tmp.txt" and "random.mid" are read back once written.
+// "tmp.txt" and "random.mid" are read back once written, and the MusicXML
+// score and the UST are made in memory from the same song.
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
@@ -13,17 +14,17 @@
 
 #include "common/globals.h"
 #include "common/source_limits.h"
+#include "headless/reported_song.h"
+#include "headless/source_texts.h"
 #include "music/key_scale.h"
 #include "platform/headless_ui.h"
 #include "platform/text_codec.h"
 #include "platform/winapi.h"
-#include "score/score_file.h"
-#include "shell/resource.h"
-#include "tools/source_report.h"
+#include "score/song_texts.h"
 
 namespace {
 
-enum Output { kOutputLyrics, kOutputSong, kOutputScore, kOutputUst, kOutputCount };
+enum Output { kOutputLyrics, kOutputSong, kOutputMusicXml, kOutputUst, kOutputCount };
 
 const char* const kOutputNames[] = {"tmp.txt", "random.mid"};
 
@@ -36,29 +37,37 @@ struct Result {
     std::vector<std::uint8_t> outputs[kOutputCount];
 };
 
-Result g_result;                    // the last generation's
-std::vector<std::uint8_t> g_source;  // the page's bytes of the source, before they are saved
-std::string g_label;                // the last label asked for
+// What rs_generate returns, for web/engine.js.
+enum Outcome {
+    kOutcomeSong = 1,      // the song was made
+    kOutcomeRefused = 0,   // the source was refused
+    kOutcomeNoKey = -1,    // the key is out of range
+    kOutcomeDeath = -2,    // the memory ran out, or an output could not be written
+};
 
-// The text of one of the dialog's controls, as UTF-8.
-std::string ControlText(int id) {
-    char text[256] = "";
-    GetWindowTextA(GetDlgItem(g_dialog, id), text, sizeof text);
-    return Cp932ToUtf8(text, std::strlen(text));
+Result g_result;                       // the last generation's
+std::uint8_t* g_source = nullptr;      // the page's bytes of the source, before they are saved;
+                                       // null when rs_source_buffer found no memory
+std::uint32_t g_sourceBufferSize = 0;  // the bytes g_source holds
+std::string g_label;                   // the last label asked for
+
+// Frees the source's buffer once the source is saved or refused.
+void ReleaseSource() {
+    std::free(g_source);
+    g_source = nullptr;
+    g_sourceBufferSize = 0;
 }
 
-// The dialog's controls for key, as the dialog sets them at each step.
-void ShowKey(int key) {
-    if (g_dialog == nullptr) g_dialog = HeadlessCreateDialog();
-    g_keyState.keyIndex = static_cast<std::int8_t>(key);
-    BuildScale(g_keyState.keyIndex);
-    ShowKeyName();
+// text, a CP932 label, as UTF-8 in g_label.
+const char* KeepLabel(const char* text) {
+    g_label = Cp932ToUtf8(text, std::strlen(text));
+    return g_label.c_str();
 }
 
-bool WriteWholeFile(const char* name, const std::vector<std::uint8_t>& bytes) {
+bool WriteWholeFile(const char* name, const std::uint8_t* bytes, std::uint32_t size) {
     std::FILE* file = std::fopen(name, "wb");
     if (file == nullptr) return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const bool ok = std::fwrite(bytes, 1, size, file) == size;
     return std::fclose(file) == 0 && ok;
 }
 
@@ -105,7 +114,7 @@ SongReport Generate(std::uint32_t tick, int key) {
     for (int i = kOutputLyrics; i <= kOutputSong; ++i) {
         g_result.outputs[i] = ReadWholeFile(kOutputNames[i]);
     }
-    KeepText(NewScoreText, score, kOutputScore);
+    KeepText(NewMusicXmlText, score, kOutputMusicXml);
     KeepText(NewUstText, score, kOutputUst);
     return report;
 }
@@ -118,57 +127,70 @@ EMSCRIPTEN_KEEPALIVE int rs_key_count() {
     return kKeyCount;
 }
 
-// The dialog's key label for key, UTF-8; empty for no key.
+// The dialog's key label for key, UTF-8; empty for no key. The key the
+// next song is made in stays as it was.
 EMSCRIPTEN_KEEPALIVE const char* rs_key_name(int key) {
     if (key < 0 || key >= static_cast<int>(kKeyCount)) return "";
-    ShowKey(key);
-    g_label = ControlText(IDC_KEY_NAME);
-    return g_label.c_str();
+    return KeepLabel(KeyName(static_cast<std::int8_t>(key)));
 }
 
 // The dialog's scale label for key, UTF-8; empty for no key.
 EMSCRIPTEN_KEEPALIVE const char* rs_scale_text(int key) {
     if (key < 0 || key >= static_cast<int>(kKeyCount)) return "";
-    ShowKey(key);
-    g_label = ControlText(IDC_SCALE_NOTES);
-    return g_label.c_str();
+    char text[kScaleTextSize];
+    KeyScaleText(static_cast<std::int8_t>(key), text);
+    return KeepLabel(text);
+}
+
+// The most bytes of a source that rs_generate reads: a source saved larger
+// is refused by its saved size alone.
+EMSCRIPTEN_KEEPALIVE std::uint32_t rs_source_bytes_needed() {
+    return kSourceMaxSize;
 }
 
 // Room for size bytes of the source, which the page fills before
-// rs_generate; null when there is no memory for it.
+// rs_generate. Null when size is over rs_source_bytes_needed or there is no
+// memory for it; rs_generate then reports that the memory ran out.
 EMSCRIPTEN_KEEPALIVE std::uint8_t* rs_source_buffer(std::uint32_t size) {
-    g_source.resize(size);
-    return g_source.data();
+    ReleaseSource();
+    g_source = size <= kSourceMaxSize ? static_cast<std::uint8_t*>(std::malloc(size + 1)) : nullptr;
+    g_sourceBufferSize = g_source != nullptr ? size : 0;
+    return g_source;
 }
 
-// Composes a song from the bytes of rs_source_buffer, a file of savedSize
-// bytes as saved (more than the buffer holds when it is over the limit),
-// seeded by tick in key 0 to 11. Returns 1 when the song was made, 0 when
-// the source was refused or the memory ran out (rs_reason says why; no
-// output is kept), -1 for a key out of range.
+// Composes a song from the bytes of rs_source_buffer, which it then frees:
+// a file of savedSize bytes as saved (more than the buffer holds when it is
+// over the limit), seeded by tick in key 0 to 11. Returns an Outcome: 1 for
+// a song; 0 for a refused source, rs_reason saying why; -2 when the memory
+// ran out or an output could not be written, rs_reason being "death", the
+// text of the desktop's box, which has no caption; -1 for a key out of
+// range. Only a song keeps outputs.
 EMSCRIPTEN_KEEPALIVE int rs_generate(std::uint32_t tick, int key, double savedSize) {
-    if (key < 0 || key >= static_cast<int>(kKeyCount)) return -1;
+    if (key < 0 || key >= static_cast<int>(kKeyCount)) return kOutcomeNoKey;
     g_result = {};
     SongReport report = {};
+    bool noSource = false;
     if (savedSize > kSourceMaxSize) {
         report = TooLargeReport(savedSize);
-    } else if (!WriteWholeFile("source.txt", g_source)) {
+    } else if (g_source == nullptr) {
+        noSource = true;
+    } else if (!WriteWholeFile("source.txt", g_source, g_sourceBufferSize)) {
         report.refusal = kSourceNotOpened;
     } else {
         report = Generate(tick, key);
     }
-    g_source.clear();
+    ReleaseSource();
     if (report.refusal != kSourceUsable) {
         g_result.reason = RefusalReason(report);
-        return 0;
+        return kOutcomeRefused;
     }
-    if (report.noBuffers || !report.lyricsWritten || !report.songWritten) {
+    if (noSource || report.noBuffers || !report.lyricsWritten || !report.songWritten) {
         g_result = {};
-        g_result.reason = "death";  // what the desktop's box says then: no memory was left
-        return 0;
+        g_result.reason = "death";
+        return kOutcomeDeath;
     }
     g_result.resultText = Cp932ToUtf8(report.lyrics, std::strlen(report.lyrics));
-    return 1;
+    return kOutcomeSong;
 }
 
 // The last refusal's reason, UTF-8; empty after a song.

@@ -7,9 +7,10 @@ const OUTPUT_SONG = 1;
 const OUTPUT_SCORE = 2;
 const OUTPUT_UST = 3;
 
-// The most of a source's bytes the engine needs: one more than the largest
-// source it takes, so that anything larger is refused by its size alone.
-export const SOURCE_BYTES_NEEDED = 10001;
+// What the engine's generation returns: a song, or a refused source; else
+// the memory ran out or an output could not be written.
+const OUTCOME_SONG = 1;
+const OUTCOME_REFUSED = 0;
 
 const decoder = new TextDecoder();
 
@@ -39,6 +40,9 @@ function makeEngine(m) {
     return m.HEAPU8.slice(start, start + m._rs_output_size(which));
   };
   const keyCount = m._rs_key_count();
+  // The most of a source's bytes the engine reads: a source saved larger is
+  // refused by its saved size alone.
+  const sourceBytesNeeded = m._rs_source_bytes_needed();
   const checkKey = (key) => {
     if (!Number.isInteger(key) || key < 0 || key >= keyCount) {
       throw new RangeError(`no key ${key}`);
@@ -51,6 +55,7 @@ function makeEngine(m) {
   };
   return {
     keyCount,
+    sourceBytesNeeded,
     keyName(key) {
       checkKey(key);
       return text(m._rs_key_name(key));
@@ -62,12 +67,15 @@ function makeEngine(m) {
     generate(bytes, tick, key, savedSize = bytes.length) {
       checkKey(key);
       checkTick(tick);
-      const handed = bytes.subarray(0, SOURCE_BYTES_NEEDED);
+      const handed = bytes.subarray(0, sourceBytesNeeded);
+      // Null when there is no memory for the source, which the generation
+      // then reports as the desktop does.
       const buffer = m._rs_source_buffer(handed.length);
-      m.HEAPU8.set(handed, buffer);
-      const accepted = m._rs_generate(tick, key, savedSize) === 1;
+      if (buffer !== 0) m.HEAPU8.set(handed, buffer);
+      const outcome = m._rs_generate(tick, key, savedSize);
       return {
-        accepted,
+        accepted: outcome === OUTCOME_SONG,
+        refused: outcome === OUTCOME_REFUSED,
         reason: text(m._rs_reason()),
         leftOut: text(m._rs_left_out()),
         resultText: text(m._rs_result_text()),

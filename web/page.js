@@ -19,6 +19,7 @@ const g_ui = {
   source: $('source'), sourceOrigin: $('source-origin'), openFile: $('open-file'),
 };
 let g_engine = null;      // the loaded engine, or null until it is
+let g_engineLoad = null;  // the engine's load, under way from the start
 let g_key = 0;            // the key index, 0 (Ｃ) to keyCount - 1
 let g_seedTyped = false;  // the seed field holds a seed typed since the last press
 const g_urls = {};        // the download links' object URLs, by link id
@@ -43,8 +44,10 @@ function nextSeed() {
   return Number(text);
 }
 
+// A message with no title is shown without one, as a box without caption.
 function showMessage(title, text) {
   g_ui.messageTitle.textContent = title;
+  g_ui.messageTitle.hidden = title === '';
   g_ui.messageText.textContent = text;
   g_ui.message.hidden = false;
 }
@@ -90,8 +93,10 @@ function onGenerate() {
   g_ui.seed.removeAttribute('aria-invalid');
   g_seedTyped = false;
   if (!song.accepted) {
-    // The earlier song stays, as the dialog keeps its result.
-    showMessage(REFUSAL_TITLE, song.reason);
+    // The earlier song stays, as the dialog keeps its result. A press that
+    // failed for want of memory or of an output shows the "death" box, as
+    // the desktop's, which has no caption.
+    showMessage(song.refused ? REFUSAL_TITLE : '', song.reason);
     return;
   }
   showSong(song);
@@ -109,7 +114,8 @@ function showOrigin() {
 async function openFile(file) {
   if (!file) return;
   try {
-    g_ui.source.value = await useFile(file);
+    const { sourceBytesNeeded } = await g_engineLoad;
+    g_ui.source.value = await useFile(file, sourceBytesNeeded);
   } catch (error) {
     // A folder dropped, or a file gone or unreadable: the source stays.
     showMessage('ファイルを読めませんでした', `${file.name}: ${error?.message ?? error}`);
@@ -174,7 +180,8 @@ function listenToControls() {
 
 async function start() {
   startOfflineSupport($('offline-status'));
-  const [engine] = await Promise.all([loadEngine(), showSource()]);
+  g_engineLoad = loadEngine();
+  const [engine] = await Promise.all([g_engineLoad, showSource()]);
   g_engine = engine;
   showKey();
   listenToControls();

@@ -1,14 +1,12 @@
 // The source of the next song: either the text area's text, which counts
 // as a UTF-8 file without a byte order mark, or the bytes of an opened file
 // exactly as saved. Kept in localStorage between visits.
-import { SOURCE_BYTES_NEEDED } from './engine.js';
-
 const STORAGE_KEY = 'randomsong.source';
 const encoder = new TextEncoder();
 
 // { kind: 'text' } or { kind: 'file', name, size, bytes }: bytes holds at
-// most SOURCE_BYTES_NEEDED of the file's size bytes, all the engine needs
-// to refuse a larger one by its size.
+// most the engine's sourceBytesNeeded of the file's size bytes, all it
+// reads; a larger file it refuses by its size.
 let current = { kind: 'text' };
 
 // The bytes to hand the engine and the size of the file they stand for.
@@ -28,10 +26,11 @@ export function useText(text) {
   save({ kind: 'text', text });
 }
 
-// Reads the head of file (never more than the engine needs) and makes it
-// the source; resolves to the text to show for it.
-export async function useFile(file) {
-  const bytes = new Uint8Array(await file.slice(0, SOURCE_BYTES_NEEDED).arrayBuffer());
+// Reads the head of file, at most bytesNeeded (the engine's
+// sourceBytesNeeded), and makes it the source; resolves to the text to show
+// for it.
+export async function useFile(file, bytesNeeded) {
+  const bytes = new Uint8Array(await file.slice(0, bytesNeeded).arrayBuffer());
   current = { kind: 'file', name: file.name, size: file.size, bytes };
   save({ kind: 'file', name: file.name, size: file.size, bytes: toBase64(bytes) });
   return textOf(bytes);

@@ -18,7 +18,7 @@
 #include "music/generate.h"
 #include "music/key_scale.h"
 #include "platform/headless_ui.h"
-#include "score/score_file.h"
+#include "score/song_texts.h"
 #include "score/track_reader.h"
 #include "shell/output_file.h"
 #include "shell/resource.h"
@@ -49,10 +49,10 @@ std::string ResultText() {
 
 // The score of every accepted song is whole, and whatever bytes its syllables
 // hold, its text has no control character but the line ends.
-void CheckScore(const SongScore& score) {
+void CheckMusicXml(const SongScore& score) {
     FUZZ_CHECK(score.complete && score.noteCount == kSongSyllables);
     std::uint32_t size = 0;
-    std::uint8_t* text = NewScoreText(score, &size);
+    std::uint8_t* text = NewMusicXmlText(score, &size);
     FUZZ_CHECK(text != nullptr);
     for (std::uint32_t i = 0; i < size; ++i) FUZZ_CHECK(text[i] >= 0x20 || text[i] == '\n');
     std::free(text);
@@ -154,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     FUZZ_CHECK(HeadlessMessageBoxCount(nullptr) == 0);
     FUZZ_CHECK(SongFileFault(Slurp("random.mid")).empty());
-    CheckScore(score);
+    CheckMusicXml(score);
     CheckUst(score);
     const std::string lyrics = Slurp("tmp.txt");
     FUZZ_CHECK(lyrics.size() >= 256u * 2u + 18u);

@@ -2,8 +2,9 @@
 xml.etree, the song file by mido, and, with a MuseScore given, MuseScore's own
 reading of the score (its MIDI export, read by mido again).
 
-usage: check_score.py SONGGEN SOURCE_DIR [MSCORE]
+usage: check_score.py SONGGEN [MSCORE]
 """
+import json
 import os
 import stat
 import subprocess
@@ -16,10 +17,10 @@ from ust_reader import read_ust
 from song_files import TICKS_PER_QUARTER, fixture, midi_notes
 
 SONGGEN = sys.argv.pop(1)
-SOURCES = song_files.SOURCES = sys.argv.pop(1)
 MSCORE = sys.argv.pop(1) if len(sys.argv) > 1 else None
 
-FIFTHS = [0, -5, 2, -3, 4, -1, 6, 1, -4, 3, -2, 5]
+# The key signature of each key index, as fifths (flats negative).
+FIFTHS = json.loads(fixture("key_fifths.json"))
 KEY_NAMES = ["C", "Db", "D", "Eb", "E", "F", "F#", "G", "Ab", "A", "Bb", "B"]
 STEPS = {"C": 0, "D": 2, "E": 4, "F": 5, "G": 7, "A": 9, "B": 11}
 BAR = 4 * TICKS_PER_QUARTER

@@ -2,7 +2,7 @@
 compared with random.mid as mido reads it: the same notes, onsets (4 UST
 units a tick), lyrics and pitches.
 
-usage: check_ust.py SONGGEN SOURCE_DIR
+usage: check_ust.py SONGGEN
 """
 import os
 import sys
@@ -13,7 +13,6 @@ from song_files import fixture, midi_notes
 from ust_reader import UstError, read_ust, ust_notes
 
 SONGGEN = sys.argv.pop(1)
-SOURCES = song_files.SOURCES = sys.argv.pop(1)
 UST_PER_TICK = 4
 # (source, key, tick): the worked example, the bundled source in every key,
 # and a source of the characters that markup escapes.

@@ -14,29 +14,17 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { siteAndBrowser } from './browser.mjs';
 import { press, setKey, watch } from './drive.mjs';
-import { KEY_NAMES } from './keys.mjs';
-import { cp932Text, REPO, SITE, songgen } from './songgen.mjs';
+import { FIFTHS, KEY_NAMES } from './keys.mjs';
+import { cp932Text, PYTHON, REPO, SITE, songgen } from './songgen.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const EXAMPLE = fs.readFileSync(path.join(REPO, 'examples/source.txt'));
 const TICK = 1000;
-// The key signature of each key index, as fifths (flats negative).
-const FIFTHS = [0, -5, 2, -3, 4, -1, 6, 1, -4, 3, -2, 5];
-
 
 // The song's notes as an independent reader sees them: onset in seconds and
 // note number.
 function readWithMido(file) {
-  const script = `
-import json, sys, mido
-m = mido.MidiFile(sys.argv[1])
-tempo, ticks, notes = None, 0, []
-for msg in mido.merge_tracks(m.tracks):
-    ticks += msg.time
-    if msg.type == 'set_tempo' and tempo is None: tempo = msg.tempo
-    if msg.type == 'note_on' and msg.velocity > 0: notes.append([ticks, msg.note])
-print(json.dumps({'ppq': m.ticks_per_beat, 'tempo': tempo, 'notes': notes}))`;
-  const out = JSON.parse(execFileSync('/usr/bin/python3', ['-c', script, file], { encoding: 'utf8' }));
+  const out = JSON.parse(execFileSync(PYTHON, [path.join(here, 'mido_notes.py'), file], { encoding: 'utf8' }));
   return {
     tempo: out.tempo,
     notes: out.notes.map(([ticks, midi]) => ({ seconds: (ticks * out.tempo) / out.ppq / 1e6, midi })),

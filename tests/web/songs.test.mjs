@@ -32,6 +32,29 @@ siteAndBrowser(SITE, async ({ site, browser }) => {
   g_page = await openPage(await browser.newContext(), site.url, g_problems);
 });
 
+// A press of row's source in key against songgen: true for a song, false
+// for a refusal.
+async function checkPress(row, key) {
+  const label = `${row.name}, key ${key}`;
+  const expected = songgen(row.bytes, row.tick, key);
+  const before = expected.status === 0 ? null : await shown(g_page);
+  await setKey(g_page, key, KEY_NAMES);
+  await press(g_page, row.tick);
+  const s = await shown(g_page);
+  assert.equal(s.seed, String(row.tick), label);
+  if (expected.status === 0) {
+    checkSong(s, expected, label);
+    return true;
+  }
+  assert.equal(expected.status, 1, `${label}: songgen ${expected.stderr}`);
+  // songgen's standard error: the headless message box's caption, then the reason.
+  const reason = expected.stderr.trimEnd().split('\n').at(-1);
+  assert.deepEqual(s.message, { title: REFUSAL_TITLE, text: reason }, label);
+  assert.deepEqual({ ...s, message: null, seed: null }, { ...before, message: null, seed: null },
+                   `${label}: the earlier song changed`);
+  return false;
+}
+
 function checkSong(s, expected, label) {
   assertSongFiles(s, expected, label);
   assert.equal(s.result, expected.shown, `${label}: result`);
@@ -39,34 +62,19 @@ function checkSong(s, expected, label) {
   else assert.equal(s.message, null, `${label}: message`);
 }
 
-test('every source gives songgen\'s files in three keys, or its refusal with the song kept', async () => {
+test('every source gives songgen\'s files in three keys, or its refusal with the song kept', async (t) => {
   const rows = [...sourceRows(), ...CONVERTED];
   let songs = 0;
   let refusals = 0;
   for (const row of rows) {
-    await openFile(g_page, row.bytes);
-    // Neighbouring keys, a step of 「+」 or 「-」 apart.
-    for (const key of [row.key, (row.key + 1) % 12, (row.key + 11) % 12]) {
-      const label = `${row.name}, key ${key}`;
-      const expected = songgen(row.bytes, row.tick, key);
-      const before = expected.status === 0 ? null : await shown(g_page);
-      await setKey(g_page, key, KEY_NAMES);
-      await press(g_page, row.tick);
-      const s = await shown(g_page);
-      assert.equal(s.seed, String(row.tick), label);
-      if (expected.status === 0) {
-        checkSong(s, expected, label);
-        ++songs;
-      } else {
-        assert.equal(expected.status, 1, `${label}: songgen ${expected.stderr}`);
-        // songgen's standard error: the headless message box's caption, then the reason.
-        const reason = expected.stderr.trimEnd().split('\n').at(-1);
-        assert.deepEqual(s.message, { title: REFUSAL_TITLE, text: reason }, label);
-        assert.deepEqual({ ...s, message: null, seed: null }, { ...before, message: null, seed: null },
-                         `${label}: the earlier song changed`);
-        ++refusals;
+    await t.test(row.name, async () => {
+      await openFile(g_page, row.bytes);
+      // Neighbouring keys, a step of 「+」 or 「-」 apart.
+      for (const key of [row.key, (row.key + 1) % 12, (row.key + 11) % 12]) {
+        if (await checkPress(row, key)) ++songs;
+        else ++refusals;
       }
-    }
+    });
   }
   // Both kinds must have been seen, or the table no longer tries what it says.
   assert.ok(songs > 0 && refusals > 0, `${songs} songs, ${refusals} refusals`);

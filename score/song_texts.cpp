@@ -1,4 +1,4 @@
-#include "score/score_file.h"
+#include "score/song_texts.h"
 
 #include <cassert>
 #include <cstdlib>
@@ -36,16 +36,16 @@ bool WriteTextFile(Encoder encode, const char* name, const SongScore& score) {
 
 }  // namespace
 
-std::uint8_t* NewScoreText(const SongScore& score, std::uint32_t* size) {
-    return NewText(EncodeScore, score, size);
+std::uint8_t* NewMusicXmlText(const SongScore& score, std::uint32_t* size) {
+    return NewText(EncodeMusicXml, score, size);
 }
 
 std::uint8_t* NewUstText(const SongScore& score, std::uint32_t* size) {
     return NewText(EncodeUst, score, size);
 }
 
-bool WriteScoreFile(const char* name, const SongScore& score) {
-    return WriteTextFile(EncodeScore, name, score);
+bool WriteMusicXmlFile(const char* name, const SongScore& score) {
+    return WriteTextFile(EncodeMusicXml, name, score);
 }
 
 bool WriteUstFile(const char* name, const SongScore& score) {

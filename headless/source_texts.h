@@ -1,15 +1,15 @@
-// What songgen, and the browser edition, say of a source: why it was
-// refused, and which characters its conversion left out; and the one
-// generation both make, with what it tells them.
-#ifndef RANDOMSONG_TOOLS_SOURCE_REPORT_H
-#define RANDOMSONG_TOOLS_SOURCE_REPORT_H
+// What the programs without the dialog, songgen and the browser edition's
+// engine, say of a source in words: why it was refused, and which
+// characters its conversion left out. Each text is made by a function of its
+// own, so that a text in another language can stand beside it.
+#ifndef RANDOMSONG_HEADLESS_SOURCE_TEXTS_H
+#define RANDOMSONG_HEADLESS_SOURCE_TEXTS_H
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "music/generate.h"
-#include "score/track_reader.h"
 
 // The characters a source's conversion left out, line by line.
 struct LeftOutLine {
@@ -31,11 +31,4 @@ std::string LeftOutText(const std::vector<LeftOutLine>& lines);
 // Writes LeftOutText on standard error.
 void ReportLeftOut(const std::vector<LeftOutLine>& lines);
 
-// One generation from tick in key (0 to 11), from "source.txt" to "tmp.txt"
-// and "random.mid" in the current directory: the song's score goes to score
-// unless it is null, and what the source's conversion leaves out to
-// leftOut.
-SongReport GenerateReportedSong(std::uint32_t tick, int key, SongScore* score,
-                                std::vector<LeftOutLine>* leftOut);
-
-#endif  // RANDOMSONG_TOOLS_SOURCE_REPORT_H
+#endif  // RANDOMSONG_HEADLESS_SOURCE_TEXTS_H

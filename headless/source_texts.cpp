@@ -1,10 +1,9 @@
-#include "tools/source_report.h"
+#include "headless/source_texts.h"
 
 #include <cstdio>
 
 #include "common/source_limits.h"
 #include "lyrics/source_conversion.h"
-#include "music/key_scale.h"
 #include "platform/utf8.h"
 #include "platform/winapi.h"
 
@@ -104,14 +103,3 @@ std::string LeftOutText(const std::vector<LeftOutLine>& lines) {
 void ReportLeftOut(const std::vector<LeftOutLine>& lines) {
     std::fputs(LeftOutText(lines).c_str(), stderr);
 }
-
-SongReport GenerateReportedSong(std::uint32_t tick, int key, SongScore* score,
-                                std::vector<LeftOutLine>* leftOut) {
-    g_keyState.keyIndex = static_cast<std::int8_t>(key);
-    BuildScale(g_keyState.keyIndex);
-    SongObserver observer = {};
-    if (score != nullptr) observer = {CaptureSongScore, score};
-    const LeftOutSink sink = {CollectLeftOut, leftOut};
-    return GenerateSongFromTick(tick, observer, &sink);
-}
-
