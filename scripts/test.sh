@@ -14,6 +14,7 @@ cmake --build --preset default
 # digests of the desktop builds' converters, and its songs, texts and
 # refusals against those of the Linux songgen just built.
 cmake --preset web
+scripts/web-libs.sh
 cmake --build --preset web
 timeout 120 node build-web/web/codec_check.js
 timeout 300 node tests/web/engine_test.mjs build-web/site build/tools/songgen

@@ -7,6 +7,7 @@ cd "$(dirname "$0")/.."
 port=${1:-8000}
 scripts/install-deps.sh scripts/packages.txt scripts/packages-web.txt
 cmake --preset web
+scripts/web-libs.sh
 cmake --build --preset web
 echo "ホロミナ2.0: http://localhost:$port/ (Ctrl+C stops the server)"
 exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build-web/site
