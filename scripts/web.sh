@@ -6,6 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 port=${1:-8000}
 scripts/install-deps.sh scripts/packages.txt scripts/packages-web.txt
+command -v npm >/dev/null || scripts/install-deps.sh scripts/packages-npm.txt
 cmake --preset web
 scripts/web-libs.sh
 cmake --build --preset web

@@ -88,16 +88,16 @@ export function attachListening({ play, print, score, result }) {
   // engraver has not arrived yet: it draws the song when it does).
   const showSong = () => {
     if (!song) return Promise.resolve();
-    if (player && song.song) {
-      const read = player.load(song.song);
-      song.song = null;
+    if (player && song.midi) {
+      const read = player.load(song.midi);
+      song.midi = null;
       spansOf = markSyllables(result, read.syllables);
       enable(play, true);
       play.textContent = PLAY;
     }
-    if (view && song.score) {
-      const bytes = song.score;
-      song.score = null;
+    if (view && song.musicxml) {
+      const bytes = song.musicxml;
+      song.musicxml = null;
       return view.draw(bytes).then(() => {
         if (print) enable(print, true);
       });
@@ -115,10 +115,10 @@ export function attachListening({ play, print, score, result }) {
   });
 
   const listening = {
-    // Hands over a song just made: { song: random.mid bytes, score: MusicXML bytes }.
-    show({ song: midi, score: xml }) {
+    // Hands over a song just made: { midi: random.mid bytes, musicxml: MusicXML bytes }.
+    show({ midi, musicxml }) {
       player?.stop();
-      song = { song: midi, score: xml };
+      song = { midi, musicxml };
       follow(-1);
       // Reading the song and handing its score to the engraver wait for the
       // next task, so that the press shows its lyrics first.
@@ -135,14 +135,14 @@ export function attachListening({ play, print, score, result }) {
               play.textContent = playing ? STOP : PLAY;
             },
           });
-          if (song?.song) showSong();
+          if (song?.midi) showSong();
           else play.textContent = PLAY;
         }),
         import('./score.js').then(async ({ ScoreView }) => {
           const loading = new ScoreView(score);
           await loading.ready;
           view = loading;
-          if (song?.score) return showSong();
+          if (song?.musicxml) return showSong();
           score.textContent = '';
           score.removeAttribute('aria-busy');
         }),

@@ -67,8 +67,8 @@ function setDownload(id, bytes, type) {
 function showSong(song) {
   g_ui.result.textContent = song.resultText;
   setDownload('download-lyrics', song.lyrics, 'text/plain;charset=shift_jis');
-  setDownload('download-song', song.song, 'audio/midi');
-  setDownload('download-score', song.score, 'application/vnd.recordare.musicxml+xml');
+  setDownload('download-song', song.midi, 'audio/midi');
+  setDownload('download-score', song.musicxml, 'application/vnd.recordare.musicxml+xml');
   setDownload('download-ust', song.ust, 'application/octet-stream');
   g_ui.downloads.hidden = false;
   // What playback and the score need, without a second look into the engine.

@@ -44,14 +44,14 @@ function check(name, source, tick, key) {
     assert.equal(expected.status, 1, what);
     assert.equal(`${got.reason}\n`, expected.stderr.split(/(?<=\n)/).at(-1), what);
     assert.equal(got.leftOut, '', `${what}: songgen lists what is left out of songs only`);
-    assert.deepEqual([got.lyrics, got.song, got.score, got.ust].map((b) => b.length),
+    assert.deepEqual([got.lyrics, got.midi, got.musicxml, got.ust].map((b) => b.length),
                      [0, 0, 0, 0], what);
     return;
   }
   assert.equal(got.reason, '', what);
   assert.equal(got.leftOut, expected.stderr, what);
   assert.equal(`${got.resultText}\n`, expected.stdout, what);
-  [got.lyrics, got.song, got.score, got.ust].forEach((bytes, i) => {
+  [got.lyrics, got.midi, got.musicxml, got.ust].forEach((bytes, i) => {
     assert.ok(Buffer.from(bytes).equals(expected.files[i]), `${what}: ${OUTPUTS[i]}`);
   });
 }

@@ -59,8 +59,8 @@ const g_session = siteAndBrowser(root, () => {
     const dir = path.join(root, `k${key}`);
     const files = songgen(EXAMPLE, TICK, key);
     fs.mkdirSync(dir);
-    fs.writeFileSync(path.join(dir, 'random.mid'), files.song);
-    fs.writeFileSync(path.join(dir, 'score.musicxml'), files.score);
+    fs.writeFileSync(path.join(dir, 'random.mid'), files.midi);
+    fs.writeFileSync(path.join(dir, 'score.musicxml'), files.musicxml);
     fs.writeFileSync(path.join(dir, 'tmp.txt'), files.lyrics);
   }
 });
@@ -184,7 +184,7 @@ test('the score of each press has every note with its syllable and the key signa
     assert.equal(got.syllables, lyricLetters(want.lyrics), msg);
     const fifths = FIFTHS[key];
     assert.deepEqual(got.accidentals, Array(Math.abs(fifths)).fill(fifths < 0 ? 'E260' : 'E262'), msg);
-    assert.equal(got.breaths, want.score.toString('utf8').split('<breath-mark/>').length - 1, msg);
+    assert.equal(got.breaths, want.musicxml.toString('utf8').split('<breath-mark/>').length - 1, msg);
     assert.equal(got.tempo, '\u2669=131', msg);
     assert.equal(got.meter, 1, msg);
     // Treble clefs (G clef) only, one at each system's start.

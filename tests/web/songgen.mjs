@@ -12,7 +12,7 @@ export const SITE = path.resolve(process.env.SITE ?? path.join(REPO, 'build-web/
 const SONGGEN = path.resolve(process.env.SONGGEN ?? path.join(REPO, 'build/tools/songgen'));
 
 // songgen --tick tick --key key --musicxml in a fresh folder holding bytes as
-// source.txt: { status, stderr, shown, lyrics, song, score }: shown is the
+// source.txt: { status, stderr, shown, lyrics, midi, musicxml }: shown is the
 // text of the dialog's result box, which songgen prints (a 0 byte in a
 // syllable cuts it there, where tmp.txt keeps it); null files when refused.
 export function songgen(bytes, tick, key) {
@@ -29,8 +29,8 @@ export function songgen(bytes, tick, key) {
       stderr: run.stderr.toString('utf8'),
       shown: run.stdout.toString('utf8').replace(/\n$/, ''),
       lyrics: read('tmp.txt'),
-      song: read('random.mid'),
-      score: read('random.musicxml'),
+      midi: read('random.mid'),
+      musicxml: read('random.musicxml'),
     };
   } finally {
     fs.rmSync(folder, { recursive: true, force: true });
