@@ -3,7 +3,7 @@
 import { loadEngine } from './engine.js';
 import { restore, sourceBytes, sourceFile, useFile, useText } from './source.js';
 import { startOfflineSupport } from './sw-bridge.js';
-import { attachListening } from './listen.js';
+import { attachListening, loadListening } from './listen.js';
 
 const SEED_LIMIT = 2 ** 32;
 // The dialog's caption for a source it cannot use.
@@ -179,11 +179,11 @@ async function start() {
   showKey();
   listenToControls();
   for (const button of [g_ui.keyDown, g_ui.keyUp, g_ui.generate]) button.disabled = false;
-  const listening = attachListening({ play: $('play'), print: $('print-score'), score: $('score'), result: g_ui.result });
+  attachListening({ play: $('play'), print: $('print-score'), score: $('score'), result: g_ui.result });
   document.documentElement.dataset.ready = 'true';
   performance.mark('randomsong:ready');
   // The player and the engraver are large: they load once the page can be used.
-  listening.load();
+  loadListening();
 }
 
 start().catch((error) => {
