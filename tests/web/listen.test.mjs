@@ -54,6 +54,9 @@ function lyricLetters(bytes) {
 const BROKEN = {
   'no-player': { 'player.js': "throw new Error('no player here');\n" },
   'no-engraver': { 'score-worker.js': "throw new Error('no engraver here');\n" },
+  'engraver-stops': {
+    'score-worker.js': "self.postMessage({ ready: true });\nself.onmessage = () => { throw new Error('the engraver stopped'); };\n",
+  },
 };
 
 // The site, and beside it the harness, songgen's files for the bundled
@@ -163,6 +166,22 @@ test('a player or an engraver that cannot load says so on its own control, and t
     await page.click('#play');
     assert.equal(await page.textContent('#play'), '再生', c.folder);
   }
+});
+
+// A draw that never settles would hold the test for ever: it is given a minute.
+test('an engraver that fails after loading rejects the draw that waits for it and every later one',
+     { timeout: 60000 }, async (t) => {
+  const page = await harness(t, 'engraver-stops');
+  const drawn = await page.evaluate(async () => {
+    const { drawScore } = await import('./score.js');
+    const bytes = new Uint8Array(await (await fetch('../k0/score.musicxml')).arrayBuffer());
+    return drawScore(bytes).then(() => 'drawn', (error) => error.message);
+  });
+  assert.match(drawn, /the engraver stopped/);
+  await page.evaluate(() => window.showFixture('../k0'));
+  const { score, ...shown } = await controls(page);
+  assert.match(score, /^楽譜を表示できません（.*the engraver stopped）$/);
+  assert.deepEqual(shown, { play: '再生', playable: true, notes: 0, busy: false });
 });
 
 test('the player schedules every note at its onset and pitch, and sounds them', async (t) => {

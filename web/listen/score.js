@@ -4,6 +4,8 @@
 
 let g_element = null;   // the score's element, from startScore
 let g_worker = null;    // the engraver's worker, from startScore
+let g_ready = false;    // the engraver in the worker has loaded
+let g_failure = null;   // the worker's error once it has failed after loading, or null
 let g_asked = 0;        // the id of the last request to the worker
 let g_waiting = [];     // the requests not answered yet: { id, resolve, reject }
 let g_loaded = false;   // a score has been handed to the worker
@@ -14,7 +16,8 @@ let g_current = -1;     // the index of the note marked, -1 for none
 let g_resizeTimer = 0;  // the pending layout after a change of width
 
 // Starts the engraver for element; resolves once it has loaded, rejects if
-// its worker fails first.
+// its worker fails first. A failure after that rejects the requests that
+// wait for it and every later one.
 export function startScore(element) {
   g_element = element;
   g_worker = new Worker(new URL('./score-worker.js', import.meta.url), { type: 'module' });
@@ -24,11 +27,17 @@ export function startScore(element) {
     g_resizeTimer = setTimeout(() => relayout().catch(() => {}), 120);
   }).observe(element);
   return new Promise((resolve, reject) => {
-    g_worker.onmessage = ({ data }) => (data.ready ? resolve() : receive(data));
+    g_worker.onmessage = ({ data }) => {
+      if (!data.ready) return receive(data);
+      g_ready = true;
+      resolve();
+    };
     g_worker.onerror = (event) => {
       // Reported here, on the score, rather than as the page's error.
       event.preventDefault();
-      reject(new Error(event.message || 'score-worker.js'));
+      const error = new Error(event.message || 'score-worker.js');
+      if (g_ready) fail(error);
+      else reject(error);
     };
   });
 }
@@ -54,6 +63,10 @@ function relayout() {
 }
 
 function ask(message) {
+  if (g_failure) {
+    showFailure(g_failure.message);
+    return Promise.reject(g_failure);
+  }
   const id = ++g_asked;
   g_worker.postMessage({ id, ...message });
   return new Promise((resolve, reject) => g_waiting.push({ id, resolve, reject }));
@@ -74,6 +87,16 @@ function receive({ id, svg, error }) {
     if (error !== undefined && w.id === id) w.reject(new Error(error));
     else w.resolve();
   }
+}
+
+// The worker's uncaught error: the answers it owes will not come, and no
+// later request is sent to it.
+function fail(error) {
+  g_failure = error;
+  if (g_waiting.length > 0) showFailure(error.message);
+  const failed = g_waiting;
+  g_waiting = [];
+  for (const w of failed) w.reject(error);
 }
 
 function show(svg) {
