@@ -16,6 +16,7 @@ cmake --build --preset default
 # The browser edition, built with Emscripten; the build holds its CP932
 # table to the digests of the desktop builds' converters.
 cmake --preset web
+scripts/web-libs.sh
 cmake --build --preset web
 # The engine in node: its songs, texts and refusals against those of the
 # Linux songgen just built. The page in Debian's headless Chromium, served

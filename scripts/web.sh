@@ -6,7 +6,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 port=${1:-8000}
 scripts/install-deps.sh scripts/packages.txt scripts/packages-web.txt
+command -v npm >/dev/null || scripts/install-deps.sh scripts/packages-npm.txt
 cmake --preset web
+scripts/web-libs.sh
 cmake --build --preset web
 # The program's title, as the build wrote it into the site's manifest.
 title=$(python3 -c 'import json, sys; print(json.load(open(sys.argv[1], encoding="utf-8"))["name"])' \

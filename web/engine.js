@@ -3,8 +3,8 @@
 import createEngineModule from './engine-glue.js';
 
 const OUTPUT_LYRICS = 0;
-const OUTPUT_SONG = 1;
-const OUTPUT_SCORE = 2;
+const OUTPUT_MIDI = 1;
+const OUTPUT_MUSICXML = 2;
 const OUTPUT_UST = 3;
 
 // What the engine's generation returns: a song, or a refused source; else
@@ -80,8 +80,8 @@ function makeEngine(m) {
         leftOut: text(m._rs_left_out()),
         resultText: text(m._rs_result_text()),
         lyrics: output(OUTPUT_LYRICS),
-        song: output(OUTPUT_SONG),
-        score: output(OUTPUT_SCORE),
+        midi: output(OUTPUT_MIDI),
+        musicxml: output(OUTPUT_MUSICXML),
         ust: output(OUTPUT_UST),
       };
     },

@@ -1,11 +1,20 @@
 // Hearing and seeing a song: the Play button, the engraved score and the
 // syllable being sung in the lyrics. The player and the engraver are large
 // and load only when asked to (after the page is ready to press); a song
-// made before they arrive waits for them, never the other way round.
+// made before they arrive waits for them, never the other way round. Each
+// says on its own control when it cannot load.
 
 const LOADING = '読み込み中…';
 const PLAY = '再生';
 const STOP = '停止';
+
+let g_ui = null;        // { play, print, score, result }: the elements of attachListening
+let g_player = null;    // player.js once it has loaded, or null
+let g_score = null;     // score.js once its engraver is ready, or null
+let g_song = null;      // the bytes of the song last handed over not yet shown: { midi, musicxml },
+                        // each null once shown; null before the first song
+let g_spans = [];       // the result's spans of each syllable of the song loaded, by index
+let g_sung = [];        // the spans marked as sung now
 
 // Wraps each syllable of the text in `element` in a span, in order, leaving
 // its textContent as it was: the syllables' characters are found in the text
@@ -53,111 +62,115 @@ export function markSyllables(element, syllables) {
   return spans;
 }
 
-// play, print: the Play and Print buttons; score: the score's element;
-// result: the element showing the lyric text. Each song the page makes
-// (its 'randomsong:song' event) is shown.
-export function attachListening({ play, print, score, result }) {
-  let player = null;
-  let view = null;
-  let song = null;
-  let spansOf = [];  // the result's spans of each syllable of the song loaded
-  let sung = [];
+// The buttons stay in the Tab order while they cannot act yet: they say
+// why (aria-disabled) instead of vanishing from it.
+function enable(button, on) {
+  button?.setAttribute('aria-disabled', String(!on));
+}
 
-  // The buttons stay in the Tab order while they cannot act yet: they say
-  // why (aria-disabled) instead of vanishing from it.
-  const enable = (button, on) => button.setAttribute('aria-disabled', String(!on));
-  play.textContent = LOADING;
-  enable(play, false);
-  score.setAttribute('aria-busy', 'true');
-  score.textContent = '楽譜を' + LOADING;
-  if (print) {
-    enable(print, false);
-    print.addEventListener('click', () => {
-      if (print.getAttribute('aria-disabled') !== 'true') window.print();
+function showLoading() {
+  g_ui.play.textContent = LOADING;
+  enable(g_ui.play, false);
+  enable(g_ui.print, false);
+  g_ui.score.setAttribute('aria-busy', 'true');
+  g_ui.score.textContent = '楽譜を' + LOADING;
+}
+
+// Marks note `index` of the song (-1: none) in the score and the lyrics.
+function follow(index) {
+  g_score?.highlightNote(index);
+  for (const span of g_sung) span.classList.remove('sung');
+  g_sung = (index >= 0 && g_spans[index]) || [];
+  for (const span of g_sung) span.classList.add('sung');
+}
+
+function showMidi() {
+  if (!g_player || !g_song?.midi) return;
+  const read = g_player.loadSong(g_song.midi);
+  g_song.midi = null;
+  g_spans = markSyllables(g_ui.result, read.syllables);
+  enable(g_ui.play, true);
+  g_ui.play.textContent = PLAY;
+}
+
+// Resolves once the score is drawn, or has failed to be (which the score
+// then says), or at once when it waits for the engraver.
+function showMusicXml() {
+  if (!g_score || !g_song?.musicxml) return Promise.resolve();
+  const bytes = g_song.musicxml;
+  g_song.musicxml = null;
+  return g_score.drawScore(bytes).then(() => true, () => false).then((drawn) => enable(g_ui.print, drawn));
+}
+
+function showSong() {
+  showMidi();
+  return showMusicXml();
+}
+
+function onPlay() {
+  if (!g_player) return;
+  if (g_player.isPlaying()) g_player.stop();
+  else g_player.play();
+}
+
+function onPrint() {
+  if (g_ui.print.getAttribute('aria-disabled') !== 'true') window.print();
+}
+
+function loadPlayer() {
+  return import('./player.js').then((player) => {
+    player.attachPlayer({
+      onNote: follow,
+      onState: (playing) => {
+        g_ui.play.textContent = playing ? STOP : PLAY;
+      },
     });
-  }
-
-  const follow = (index) => {
-    view?.highlight(index);
-    for (const span of sung) span.classList.remove('sung');
-    sung = (index >= 0 && spansOf[index]) || [];
-    for (const span of sung) span.classList.add('sung');
-  };
-
-  // Resolves once the score of the song is drawn (at once when the
-  // engraver has not arrived yet: it draws the song when it does).
-  const showSong = () => {
-    if (!song) return Promise.resolve();
-    if (player && song.song) {
-      const read = player.load(song.song);
-      song.song = null;
-      spansOf = markSyllables(result, read.syllables);
-      enable(play, true);
-      play.textContent = PLAY;
-    }
-    if (view && song.score) {
-      const bytes = song.score;
-      song.score = null;
-      return view.draw(bytes).then(() => {
-        if (print) enable(print, true);
-      });
-    }
-    return Promise.resolve();
-  };
-
-  play.addEventListener('click', () => {
-    if (!player?.song) return;
-    if (player.playing) {
-      player.stop();
-      return;
-    }
-    player.play();
+    g_player = player;
+    if (g_song?.midi) showMidi();
+    else g_ui.play.textContent = PLAY;
+  }).catch(() => {
+    g_ui.play.textContent = '再生できません';
   });
+}
 
-  const listening = {
-    // Hands over a song just made: { song: random.mid bytes, score: MusicXML bytes }.
-    show({ song: midi, score: xml }) {
-      player?.stop();
-      song = { song: midi, score: xml };
-      follow(-1);
-      // Reading the song and handing its score to the engraver wait for the
-      // next task, so that the press shows its lyrics first.
-      return new Promise((resolve) => setTimeout(resolve, 0)).then(showSong);
-    },
+function loadScore() {
+  return import('./score.js').then(async (score) => {
+    await score.startScore(g_ui.score);
+    g_score = score;
+    if (g_song?.musicxml) return showMusicXml();
+    g_ui.score.textContent = '';
+    g_ui.score.removeAttribute('aria-busy');
+  }).catch((error) => {
+    g_ui.score.removeAttribute('aria-busy');
+    g_ui.score.textContent = `楽譜を表示できません（${error?.message ?? error}）`;
+  });
+}
 
-    // Starts loading the player and the engraver.
-    load() {
-      const loaded = [
-        import('./player.js').then(({ Player }) => {
-          player = new Player({
-            onNote: follow,
-            onState: (playing) => {
-              play.textContent = playing ? STOP : PLAY;
-            },
-          });
-          if (song?.song) showSong();
-          else play.textContent = PLAY;
-        }),
-        import('./score.js').then(async ({ ScoreView }) => {
-          const loading = new ScoreView(score);
-          await loading.ready;
-          view = loading;
-          if (song?.score) return showSong();
-          score.textContent = '';
-          score.removeAttribute('aria-busy');
-        }),
-      ];
-      return Promise.all(loaded).catch((error) => {
-        play.textContent = '再生できません';
-        score.removeAttribute('aria-busy');
-        score.textContent = `楽譜を表示できません（${error?.message ?? error}）`;
-      });
-    },
+// Hands over a song just made: { midi: random.mid bytes, musicxml: MusicXML
+// bytes }. Resolves once its score is drawn (at once when the engraver has
+// not arrived yet: it draws the song when it does).
+export function handOverSong({ midi, musicxml }) {
+  g_player?.stop();
+  g_song = { midi, musicxml };
+  follow(-1);
+  // Reading the song and handing its score to the engraver wait for the
+  // next task, so that the press shows its lyrics first.
+  return new Promise((resolve) => setTimeout(resolve, 0)).then(showSong);
+}
 
-    get player() {
-      return player;
-    },
-  };
-  document.addEventListener('randomsong:song', (event) => listening.show(event.detail));
-  return listening;
+// Starts loading the player and the engraver; resolves once each has
+// arrived or failed to.
+export function loadListening() {
+  return Promise.all([loadPlayer(), loadScore()]);
+}
+
+// play, print (or none): the Play and Print buttons; score: the score's
+// element; result: the element showing the lyric text. Each song the page
+// makes (its 'randomsong:song' event) is shown.
+export function attachListening({ play, print = null, score, result }) {
+  g_ui = { play, print, score, result };
+  showLoading();
+  play.addEventListener('click', onPlay);
+  print?.addEventListener('click', onPrint);
+  document.addEventListener('randomsong:song', (event) => handOverSong(event.detail));
 }

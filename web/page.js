@@ -3,7 +3,7 @@
 import { loadEngine } from './engine.js';
 import { restore, sourceBytes, sourceFile, useFile, useText } from './source.js';
 import { startOfflineSupport } from './sw-bridge.js';
-import { attachListening } from './listen.js';
+import { attachListening, loadListening } from './listen.js';
 
 const SEED_LIMIT = 2 ** 32;
 // The dialog's caption for a source it cannot use.
@@ -70,8 +70,8 @@ function setDownload(id, bytes, type) {
 function showSong(song) {
   g_ui.result.textContent = song.resultText;
   setDownload('download-lyrics', song.lyrics, 'text/plain;charset=shift_jis');
-  setDownload('download-song', song.song, 'audio/midi');
-  setDownload('download-score', song.score, 'application/vnd.recordare.musicxml+xml');
+  setDownload('download-song', song.midi, 'audio/midi');
+  setDownload('download-score', song.musicxml, 'application/vnd.recordare.musicxml+xml');
   setDownload('download-ust', song.ust, 'application/octet-stream');
   g_ui.downloads.hidden = false;
   // What playback and the score need, without a second look into the engine.
@@ -186,11 +186,11 @@ async function start() {
   showKey();
   listenToControls();
   for (const button of [g_ui.keyDown, g_ui.keyUp, g_ui.generate]) button.disabled = false;
-  const listening = attachListening({ play: $('play'), print: $('print-score'), score: $('score'), result: g_ui.result });
+  attachListening({ play: $('play'), print: $('print-score'), score: $('score'), result: g_ui.result });
   document.documentElement.dataset.ready = 'true';
   performance.mark('randomsong:ready');
   // The player and the engraver are large: they load once the page can be used.
-  listening.load();
+  loadListening();
 }
 
 start().catch((error) => {

@@ -70,11 +70,11 @@ export async function shown(page) {
       message: $('message').hidden ? null
         : { title: $('message-title').textContent, text: $('message-text').textContent },
       lyrics: await bytes('download-lyrics'),
-      song: await bytes('download-song'),
-      score: await bytes('download-score'),
+      midi: await bytes('download-song'),
+      musicxml: await bytes('download-score'),
       ust: await bytes('download-ust'),
     };
-  }).then((s) => ({ ...s, lyrics: buffer(s.lyrics), song: buffer(s.song), score: buffer(s.score),
+  }).then((s) => ({ ...s, lyrics: buffer(s.lyrics), midi: buffer(s.midi), musicxml: buffer(s.musicxml),
                     ust: buffer(s.ust) }));
 }
 
@@ -82,8 +82,8 @@ const buffer = (base64) => (base64 === null ? null : Buffer.from(base64, 'base64
 
 // The three files that a song's links save, against songgen's.
 export function assertSongFiles(s, expected, label) {
-  assert.ok(s.lyrics && s.song && s.score, `${label}: no download links`);
+  assert.ok(s.lyrics && s.midi && s.musicxml, `${label}: no download links`);
   assert.ok(s.lyrics.equals(expected.lyrics), `${label}: tmp.txt differs`);
-  assert.ok(s.song.equals(expected.song), `${label}: random.mid differs`);
-  assert.ok(s.score.equals(expected.score), `${label}: random.musicxml differs`);
+  assert.ok(s.midi.equals(expected.midi), `${label}: random.mid differs`);
+  assert.ok(s.musicxml.equals(expected.musicxml), `${label}: random.musicxml differs`);
 }

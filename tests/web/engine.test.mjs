@@ -31,7 +31,7 @@ function check(name, source, tick, key) {
     assert.equal(got.refused, true, what);
     assert.equal(`${got.reason}\n`, expected.stderr.split(/(?<=\n)/).at(-1), what);
     assert.equal(got.leftOut, '', `${what}: songgen lists what is left out of songs only`);
-    assert.deepEqual([got.lyrics, got.song, got.score, got.ust].map((b) => b.length),
+    assert.deepEqual([got.lyrics, got.midi, got.musicxml, got.ust].map((b) => b.length),
                      [0, 0, 0, 0], what);
     return;
   }
@@ -39,8 +39,8 @@ function check(name, source, tick, key) {
   assert.equal(got.reason, '', what);
   assert.equal(got.leftOut, expected.stderr, what);
   assert.equal(got.resultText, expected.shown, what);
-  const files = { 'tmp.txt': [got.lyrics, expected.lyrics], 'random.mid': [got.song, expected.song],
-                  'random.musicxml': [got.score, expected.score], 'random.ust': [got.ust, expected.ust] };
+  const files = { 'tmp.txt': [got.lyrics, expected.lyrics], 'random.mid': [got.midi, expected.midi],
+                  'random.musicxml': [got.musicxml, expected.musicxml], 'random.ust': [got.ust, expected.ust] };
   for (const [file, [bytes, want]] of Object.entries(files)) {
     assert.ok(Buffer.from(bytes).equals(want), `${what}: ${file}`);
   }

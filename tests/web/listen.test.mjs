@@ -37,18 +37,37 @@ function lyricLetters(bytes) {
   return cp932Text(bytes).replace(/[/\r\n]/g, '');
 }
 
-// The site, and beside it the harness and songgen's files for the bundled
-// example in two keys; the server reads them only once a page asks.
+// Harnesses whose player or engraver cannot work, by folder: the files that
+// take the place of the site's.
+const BROKEN = {
+  'no-player': { 'player.js': "throw new Error('no player here');\n" },
+  'no-engraver': { 'score-worker.js': "throw new Error('no engraver here');\n" },
+  'engraver-stops': {
+    'score-worker.js': "self.postMessage({ ready: true });\nself.onmessage = () => { throw new Error('the engraver stopped'); };\n",
+  },
+};
+
+// The site, and beside it the harness, songgen's files for the bundled
+// example in two keys and the broken harnesses; the server reads them only
+// once a page asks.
 const root = fs.mkdtempSync(path.join(os.tmpdir(), 'listen-'));
 const g_session = siteAndBrowser(root, () => {
   fs.cpSync(SITE, root, { recursive: true });
   fs.copyFileSync(path.join(here, 'listen-harness.html'), path.join(root, 'harness.html'));
+  for (const [folder, replaced] of Object.entries(BROKEN)) {
+    const dir = path.join(root, folder);
+    fs.mkdirSync(dir);
+    for (const name of ['harness.html', 'listen.js', 'styles.css', 'player.js', 'score.js', 'score-worker.js']) {
+      fs.copyFileSync(path.join(root, name), path.join(dir, name));
+    }
+    for (const [name, text] of Object.entries(replaced)) fs.writeFileSync(path.join(dir, name), text);
+  }
   for (const key of [0, 3]) {
     const dir = path.join(root, `k${key}`);
     const files = songgen(EXAMPLE, TICK, key);
     fs.mkdirSync(dir);
-    fs.writeFileSync(path.join(dir, 'random.mid'), files.song);
-    fs.writeFileSync(path.join(dir, 'score.musicxml'), files.score);
+    fs.writeFileSync(path.join(dir, 'random.mid'), files.midi);
+    fs.writeFileSync(path.join(dir, 'score.musicxml'), files.musicxml);
     fs.writeFileSync(path.join(dir, 'tmp.txt'), files.lyrics);
   }
 });
@@ -70,8 +89,8 @@ async function open(t, file, viewport = { width: 1000, height: 800 }) {
   return { page, context };
 }
 
-async function harness(t) {
-  const { page } = await open(t, 'harness.html');
+async function harness(t, folder = '.') {
+  const { page } = await open(t, `${folder}/harness.html`);
   await page.evaluate(() => window.loaded);
   return page;
 }
@@ -99,6 +118,58 @@ test('the syllables are marked in the lyric text without changing it', async (t)
     }, [text, syllables]);
     assert.deepEqual(got, { text, marks }, JSON.stringify(text));
   }
+});
+
+// What the harness's Play and score show once its song is handed over.
+async function controls(page) {
+  return page.evaluate(() => {
+    const play = document.getElementById('play');
+    const score = document.getElementById('score');
+    return {
+      play: play.textContent,
+      playable: play.getAttribute('aria-disabled') === 'false',
+      notes: score.querySelectorAll('g.note').length,
+      score: score.querySelector('svg') ? '' : score.textContent,
+      busy: score.hasAttribute('aria-busy'),
+    };
+  });
+}
+
+test('a player or an engraver that cannot load says so on its own control, and the other works', async (t) => {
+  // score: what the score says instead of the score drawn.
+  const cases = [
+    { folder: 'no-player', score: /^$/, want: { play: '再生できません', playable: false, notes: 256, busy: false } },
+    { folder: 'no-engraver', score: /^楽譜を表示できません（.*no engraver here）$/,
+      want: { play: '再生', playable: true, notes: 0, busy: false } },
+  ];
+  for (const c of cases) {
+    const page = await harness(t, c.folder);
+    await page.evaluate(() => window.showFixture('../k0'));
+    const { score, ...shown } = await controls(page);
+    assert.match(score, c.score, c.folder);
+    assert.deepEqual(shown, c.want, c.folder);
+    if (!c.want.playable) continue;
+    await page.click('#play');
+    await page.waitForFunction(() => document.getElementById('play').textContent === '停止');
+    await page.click('#play');
+    assert.equal(await page.textContent('#play'), '再生', c.folder);
+  }
+});
+
+// A draw that never settles would hold the test for ever: it is given a minute.
+test('an engraver that fails after loading rejects the draw that waits for it and every later one',
+     { timeout: 60000 }, async (t) => {
+  const page = await harness(t, 'engraver-stops');
+  const drawn = await page.evaluate(async () => {
+    const { drawScore } = await import('./score.js');
+    const bytes = new Uint8Array(await (await fetch('../k0/score.musicxml')).arrayBuffer());
+    return drawScore(bytes).then(() => 'drawn', (error) => error.message);
+  });
+  assert.match(drawn, /the engraver stopped/);
+  await page.evaluate(() => window.showFixture('../k0'));
+  const { score, ...shown } = await controls(page);
+  assert.match(score, /^楽譜を表示できません（.*the engraver stopped）$/);
+  assert.deepEqual(shown, { play: '再生', playable: true, notes: 0, busy: false });
 });
 
 test('the player schedules every note at its onset and pitch, and sounds them', async (t) => {
@@ -172,7 +243,7 @@ test('the score of each press has every note with its syllable and the key signa
     assert.equal(got.syllables, lyricLetters(want.lyrics), msg);
     const fifths = FIFTHS[key];
     assert.deepEqual(got.accidentals, Array(Math.abs(fifths)).fill(fifths < 0 ? 'E260' : 'E262'), msg);
-    assert.equal(got.breaths, want.score.toString('utf8').split('<breath-mark/>').length - 1, msg);
+    assert.equal(got.breaths, want.musicxml.toString('utf8').split('<breath-mark/>').length - 1, msg);
     assert.equal(got.tempo, '\u2669=131', msg);
     assert.equal(got.meter, 1, msg);
     // Treble clefs (G clef) only, one at each system's start.
@@ -185,15 +256,15 @@ test('while the song plays, the sounding note and its syllable are the highlight
   const want = readWithMido(path.join(root, 'k3/random.mid'));
   await page.evaluate(() => window.showFixture('k3'));
   const speed = 4;
-  await page.evaluate((speed) => {
-    window.listening.player.speed = speed;
+  await page.evaluate(async (speed) => {
+    const { testHooks } = await import('./player.js');
+    testHooks.setSpeed(speed);
     window.frames = [];
     const notes = Array.from(document.querySelectorAll('#score g.note'));
     const sample = () => {
-      const player = window.listening.player;
       const lit = document.querySelector('#score g.note.playing');
       const sung = Array.from(document.querySelectorAll('#result .sung'), (s) => Number(s.dataset.n));
-      window.frames.push({ ticks: player.ticksNow(), score: notes.indexOf(lit), sung });
+      window.frames.push({ ticks: testHooks.ticksNow(), score: notes.indexOf(lit), sung });
       if (!window.sampled) requestAnimationFrame(sample);
     };
     requestAnimationFrame(sample);

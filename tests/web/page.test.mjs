@@ -56,8 +56,8 @@ test('a first visit holds the example, which gives the CP932 file\'s song', asyn
   const expected = songgen(EXAMPLE, 1000, 0);
   assertSameSong(await shown(page), expected, 'example');
   for (const [id, name, bytes] of [['download-lyrics', 'tmp.txt', expected.lyrics],
-                                   ['download-song', 'random.mid', expected.song],
-                                   ['download-score', 'random.musicxml', expected.score]]) {
+                                   ['download-song', 'random.mid', expected.midi],
+                                   ['download-score', 'random.musicxml', expected.musicxml]]) {
     const [download] = await Promise.all([page.waitForEvent('download'), page.click(`#${id}`)]);
     assert.equal(download.suggestedFilename(), name);
     assert.ok(fs.readFileSync(await download.path()).equals(bytes), name);

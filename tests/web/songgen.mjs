@@ -14,7 +14,7 @@ const SONGGEN = path.resolve(process.env.SONGGEN ?? path.join(REPO, 'build/tools
 export const PYTHON = '/usr/bin/python3';
 
 // songgen --tick tick --key key --musicxml --ust in a fresh folder holding
-// bytes as source.txt: { status, stderr, shown, lyrics, song, score, ust }:
+// bytes as source.txt: { status, stderr, shown, lyrics, midi, musicxml, ust }:
 // shown is the text of the dialog's result box, which songgen prints (a 0
 // byte in a syllable cuts it there, where tmp.txt keeps it); null files
 // when refused.
@@ -33,8 +33,8 @@ export function songgen(bytes, tick, key) {
       stderr: run.stderr.toString('utf8'),
       shown: run.stdout.toString('utf8').replace(/\n$/, ''),
       lyrics: read('tmp.txt'),
-      song: read('random.mid'),
-      score: read('random.musicxml'),
+      midi: read('random.mid'),
+      musicxml: read('random.musicxml'),
       ust: read('random.ust'),
     };
   } finally {

@@ -1,24 +1,40 @@
 // Bundles the player and the score view, with their libraries, into OUTDIR
 // as player.js, score.js and score-worker.js (ES modules), so that the site
 // loads nothing from another origin; and writes OUTDIR/THIRD_PARTY.txt, the
-// name, version and licence text of every package bundled.  Usage: node bundle.mjs OUTDIR
-import { build } from 'esbuild';
+// name, version and licence text of every package bundled. The libraries
+// and esbuild come from LIBS, where scripts/web-libs.sh installed this
+// folder's package-lock.json.  Usage: node bundle.mjs LIBS OUTDIR
 import fs from 'node:fs';
+import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';
 import path from 'node:path';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const outdir = process.argv[2];
+const [libs, outdir] = process.argv.slice(2).map((p) => path.resolve(p));
 if (!outdir) {
-  console.error('usage: node bundle.mjs OUTDIR');
+  console.error('usage: node bundle.mjs LIBS OUTDIR');
   process.exit(2);
 }
+const modules = path.join(libs, 'node_modules');
+
+// Libraries of another lock file would make a site that its pins do not describe.
+const lockOf = (dir) => {
+  const file = path.join(dir, 'package-lock.json');
+  return fs.existsSync(file) ? fs.readFileSync(file, 'utf8') : null;
+};
+if (!fs.existsSync(path.join(modules, '.package-lock.json')) || lockOf(libs) !== lockOf(here)) {
+  console.error(`bundle.mjs: ${libs} does not hold the libraries of web/listen/package-lock.json: ` +
+                'run scripts/web-libs.sh');
+  process.exit(1);
+}
+const { build } = createRequire(path.join(libs, 'package.json'))('esbuild');
 
 const { metafile } = await build({
   metafile: true,
   entryPoints: ['player.js', 'score.js', 'score-worker.js'].map((name) => path.join(here, name)),
   outdir,
   bundle: true,
+  nodePaths: [modules],
   format: 'esm',
   platform: 'browser',
   target: 'es2022',
@@ -45,7 +61,7 @@ const EXTRA_LICENCES = {
 const packages = new Map();
 for (const input of Object.keys(metafile.inputs)) {
   const match = input.match(/node_modules\/((?:@[^/]+\/)?[^/]+)\//);
-  if (match) packages.set(match[1], path.join(here, 'node_modules', match[1]));
+  if (match) packages.set(match[1], path.join(modules, match[1]));
 }
 const sections = [...packages].sort().map(([name, dir]) => {
   const manifest = JSON.parse(fs.readFileSync(path.join(dir, 'package.json'), 'utf8'));

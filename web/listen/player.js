@@ -16,6 +16,14 @@ import 'tone/build/esm/core/util/Draw.js';
 
 const lyricDecoder = new TextDecoder('shift_jis');
 
+let g_contextMade = false;   // the audio context of our own is in place (from the first play())
+let g_song = null;           // the song loaded (readSong's), or null before the first
+let g_voice = null;          // the synthesizer of the song playing, or null when stopped
+let g_playing = false;       // play() has started the song and it has not stopped
+let g_speed = 1;             // the tempo's factor: 1 but where testHooks.setSpeed asks
+let g_onNote = () => {};     // onNote(index) of attachPlayer
+let g_onState = () => {};    // onState(playing) of attachPlayer
+
 // The MIDI reader hands text events over as one character per byte; the
 // lyrics in the file are CP932.
 function decodeLyric(text) {
@@ -90,75 +98,82 @@ export async function renderOffline(bytes, sampleRate = 22050) {
   return { song, onsets, samples: buffer.getChannelData(0), sampleRate };
 }
 
-let contextMade = false;
-
 // The seconds between the audio clock and the speaker: the context's
 // processing and output latency (0 before the first Play).
 export function outputDelay() {
-  if (!contextMade) return 0;
+  if (!g_contextMade) return 0;
   const raw = getContext().rawContext;
   return (raw.baseLatency ?? 0) + (raw.outputLatency ?? 0);
 }
 
-export class Player {
-  // onNote(index) runs on the display's clock at each onset, with -1 once the
-  // song stops; onState(playing) when it starts and ends.
-  constructor({ onNote = () => {}, onState = () => {} } = {}) {
-    this.onNote = onNote;
-    this.onState = onState;
-    this.song = null;
-    this.voice = null;
-    this.playing = false;
-    this.speed = 1;
-  }
+// onNote(index) runs on the display's clock at each onset, with -1 once the
+// song stops; onState(playing) when it starts and ends.
+export function attachPlayer({ onNote = () => {}, onState = () => {} } = {}) {
+  g_onNote = onNote;
+  g_onState = onState;
+}
 
-  load(bytes) {
-    this.stop();
-    this.song = readSong(bytes);
-    return this.song;
-  }
+// Stops the song playing and reads the file's bytes as the song to play;
+// returns what readSong read.
+export function loadSong(bytes) {
+  stop();
+  g_song = readSong(bytes);
+  return g_song;
+}
 
-  // Must be called from the user's press: the audio context may start only then.
-  play() {
-    if (!this.song || this.playing) return;
-    if (!contextMade) {
-      // The library's default clock runs in a worker made from a blob,
-      // which the page's Content-Security-Policy refuses; timers are not
-      // slowed in a tab that plays sound.
-      setContext(new Context({ clockSource: 'timeout', latencyHint: 'interactive', lookAhead: 0.03 }));
-      contextMade = true;
-    }
-    const started = start();
-    const transport = getContext().transport;
-    const draw = getContext().draw;
-    this.voice = makeVoice();
-    schedule(transport, this.song, this.voice, this.speed, (index, time) =>
-      draw.schedule(() => this.onNote(index), time));
-    // The song ends once the last note's release has rung out.
-    transport.schedule((time) => draw.schedule(() => this.stop(), time + RELEASE), `${this.song.endTicks}i`);
-    this.playing = true;
-    this.onState(true);
-    started.then(() => {
-      if (this.playing) transport.start('+0.02', 0);
-    });
-  }
+export function isPlaying() {
+  return g_playing;
+}
 
-  stop() {
-    if (!this.playing) return;
-    this.playing = false;
-    const transport = getContext().transport;
-    transport.stop();
-    transport.cancel(0);
-    getContext().draw.cancel(0);
-    this.voice.dispose();
-    this.voice = null;
-    this.onNote(-1);
-    this.onState(false);
-  }
+// The library's default clock runs in a worker made from a blob, which the
+// page's Content-Security-Policy refuses; timers are not slowed in a tab
+// that plays sound.
+function makeContext() {
+  setContext(new Context({ clockSource: 'timeout', latencyHint: 'interactive', lookAhead: 0.03 }));
+  g_contextMade = true;
+}
 
+// Must be called from the user's press: the audio context may start only
+// then. Does nothing without a song or while one plays.
+export function play() {
+  if (!g_song || g_playing) return;
+  if (!g_contextMade) makeContext();
+  const started = start();
+  const { transport, draw } = getContext();
+  g_voice = makeVoice();
+  schedule(transport, g_song, g_voice, g_speed, (index, time) => draw.schedule(() => g_onNote(index), time));
+  // The song ends once the last note's release has rung out.
+  transport.schedule((time) => draw.schedule(stop, time + RELEASE), `${g_song.endTicks}i`);
+  g_playing = true;
+  g_onState(true);
+  started.then(() => {
+    if (g_playing) transport.start('+0.02', 0);
+  });
+}
+
+export function stop() {
+  if (!g_playing) return;
+  g_playing = false;
+  const { transport, draw } = getContext();
+  transport.stop();
+  transport.cancel(0);
+  draw.cancel(0);
+  g_voice.dispose();
+  g_voice = null;
+  g_onNote(-1);
+  g_onState(false);
+}
+
+// The tests' ways in, which the page never uses: a faster clock, and where
+// the transport stands, to hold the marks to.
+export const testHooks = {
+  // Multiplies the file's tempo by speed from the next play().
+  setSpeed(speed) {
+    g_speed = speed;
+  },
   // The transport's position in ticks at the audio clock's present moment.
   ticksNow() {
-    const transport = getContext().transport;
-    return transport.getTicksAtTime(getContext().currentTime);
-  }
-}
+    const { transport, currentTime } = getContext();
+    return transport.getTicksAtTime(currentTime);
+  },
+};
