@@ -173,7 +173,6 @@ function listenToControls() {
 }
 
 async function start() {
-  startOfflineSupport($('offline-status'));
   const [engine] = await Promise.all([loadEngine(), showSource()]);
   g_engine = engine;
   showKey();
@@ -182,8 +181,9 @@ async function start() {
   const listening = attachListening({ play: $('play'), print: $('print-score'), score: $('score'), result: g_ui.result });
   document.documentElement.dataset.ready = 'true';
   performance.mark('randomsong:ready');
-  // The player and the engraver are large: they load once the page can be used.
-  listening.load();
+  // The player and the engraver are large: they load once the page can be
+  // used, and the worker once they have, to keep what the page fetched.
+  listening.load().finally(() => startOfflineSupport($('offline-status')));
 }
 
 start().catch((error) => {
