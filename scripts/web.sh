@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the browser edition and serves it on http://localhost:PORT (8000
 # unless given), installing what is missing first. build-web/site/ is the
-# whole site: any static host can serve it, at any path.
+# whole site: any static host can serve it, at any path (the README says
+# how to send its .br and .gz copies and its ETags, as this server does).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 port=${1:-8000}
@@ -14,4 +15,4 @@ cmake --build --preset web
 title=$(python3 -c 'import json, sys; print(json.load(open(sys.argv[1], encoding="utf-8"))["name"])' \
         build-web/site/manifest.webmanifest)
 echo "$title: http://localhost:$port/ (Ctrl+C stops the server)"
-exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build-web/site
+exec python3 scripts/serve-site.py --port "$port" build-web/site

@@ -179,7 +179,6 @@ function listenToControls() {
 }
 
 async function start() {
-  startOfflineSupport($('offline-status'));
   g_engineLoad = loadEngine();
   const [engine] = await Promise.all([g_engineLoad, showSource()]);
   g_engine = engine;
@@ -189,8 +188,9 @@ async function start() {
   attachListening({ play: $('play'), print: $('print-score'), score: $('score'), result: g_ui.result });
   document.documentElement.dataset.ready = 'true';
   performance.mark('randomsong:ready');
-  // The player and the engraver are large: they load once the page can be used.
-  loadListening();
+  // The player and the engraver are large: they load once the page can be
+  // used, and the worker once they have, to keep what the page fetched.
+  loadListening().finally(() => startOfflineSupport($('offline-status')));
 }
 
 start().catch((error) => {

@@ -4,6 +4,9 @@
 #   cmake -DSITE=dir -DTEMPLATE=sw.js.in -P precache.cmake
 file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${SITE} ${SITE}/*)
 list(REMOVE_ITEM files sw.js package.json)
+# The compressed copies are for the server: the worker keeps what the
+# browser decoded.
+list(FILTER files EXCLUDE REGEX "\\.(br|gz)$")
 list(SORT files)
 set(digests "")
 set(RS_SITE_FILES "")
