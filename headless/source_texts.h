@@ -1,7 +1,7 @@
 // What the programs without the dialog, songgen and the browser edition's
 // engine, say of a source in words: why it was refused, and which
-// characters its conversion left out. Each text is made by a function of its
-// own, so that a text in another language can stand beside it.
+// characters its conversion left out. songgen says it in English, the page
+// in Japanese: each reason is one function that holds its text in both.
 #ifndef RANDOMSONG_HEADLESS_SOURCE_TEXTS_H
 #define RANDOMSONG_HEADLESS_SOURCE_TEXTS_H
 
@@ -11,14 +11,17 @@
 
 #include "music/generate.h"
 
-// The characters a source's conversion left out, line by line.
+// songgen's language, and the page's.
+enum TextLanguage { kEnglish, kJapanese };
+
+// The characters (code points) a source's conversion left out of one line.
 struct LeftOutLine {
     std::uint32_t line;
-    std::string characters;
+    std::vector<std::uint32_t> characters;
 };
 
 // What was wrong with the source of a refused generation, in plain words.
-std::string RefusalReason(const SongReport& report);
+std::string RefusalReason(const SongReport& report, TextLanguage language);
 
 // A LeftOutSink's take: adds character to its line in context, a
 // std::vector<LeftOutLine>.
@@ -26,9 +29,9 @@ void CollectLeftOut(void* context, std::uint32_t line, std::uint32_t character);
 
 // The lines that name, line by line, the characters that the conversion of
 // "source.txt" left out of the song, each ended by LF; empty for none.
-std::string LeftOutText(const std::vector<LeftOutLine>& lines);
+std::string LeftOutText(const std::vector<LeftOutLine>& lines, TextLanguage language);
 
-// Writes LeftOutText on standard error.
+// Writes LeftOutText in English on standard error.
 void ReportLeftOut(const std::vector<LeftOutLine>& lines);
 
 #endif  // RANDOMSONG_HEADLESS_SOURCE_TEXTS_H

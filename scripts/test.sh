@@ -24,11 +24,10 @@ cmake --build --preset web
 # and the layout; playback and the score: the notes the player schedules and
 # sounds, the score of all 12 keys, the follow-along, widths, print and
 # offline; how the site is delivered: one download of each file, the
-# servers' headers, the icons.
+# servers' headers, the icons; axe-core's audit, the borders' contrast and
+# silent audio.
 npm ci --prefix tests/web --no-audit --no-fund
-SITE=build-web/site SONGGEN=build/tools/songgen \
-  timeout 900 node --test tests/web/engine.test.mjs tests/web/songs.test.mjs tests/web/page.test.mjs \
-                         tests/web/listen.test.mjs tests/web/delivery.test.mjs
+SITE=build-web/site SONGGEN=build/tools/songgen timeout 900 node --test tests/web/*.test.mjs
 
 # The whole suite again under AddressSanitizer, LeakSanitizer and
 # UndefinedBehaviorSanitizer; songgen under valgrind's memcheck; and a short

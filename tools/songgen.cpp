@@ -209,7 +209,7 @@ int main(int argc, char** argv) {
     // The "death" box has said it on standard error.
     if (report.noBuffers) return kExitNotWritten;
     if (report.refusal != kSourceUsable) {
-        std::fprintf(stderr, "%s\n", RefusalReason(report).c_str());
+        std::fprintf(stderr, "%s\n", RefusalReason(report, kEnglish).c_str());
         // No source is usable on a system that cannot convert it.
         return report.refusal == kSourceNoConverter ? kExitNotWritten : kExitRefused;
     }

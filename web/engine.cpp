@@ -28,11 +28,11 @@ enum Output { kOutputLyrics, kOutputSong, kOutputMusicXml, kOutputUst, kOutputCo
 
 const char* const kOutputNames[] = {"tmp.txt", "random.mid"};
 
-// What the last call handed to the page: NUL-terminated UTF-8 texts and
-// the bytes of the files.
+// What the last call handed to the page: NUL-terminated UTF-8 texts, the
+// words in each TextLanguage, and the bytes of the files.
 struct Result {
-    std::string reason;
-    std::string leftOut;
+    std::string reason[2];
+    std::string leftOut[2];
     std::string resultText;
     std::vector<std::uint8_t> outputs[kOutputCount];
 };
@@ -49,13 +49,17 @@ Result g_result;                       // the last generation's
 std::uint8_t* g_source = nullptr;      // the page's bytes of the source, before they are saved;
                                        // null when rs_source_buffer found no memory
 std::uint32_t g_sourceBufferSize = 0;  // the bytes g_source holds
-std::string g_label;                   // the last label asked for
+std::string g_label;                   // the last label or size refusal asked for
 
 // Frees the source's buffer once the source is saved or refused.
 void ReleaseSource() {
     std::free(g_source);
     g_source = nullptr;
     g_sourceBufferSize = 0;
+}
+
+bool IsLanguage(int language) {
+    return language == kEnglish || language == kJapanese;
 }
 
 // text, a CP932 label, as UTF-8 in g_label.
@@ -110,7 +114,9 @@ SongReport Generate(std::uint32_t tick, int key) {
     const SongReport report = GenerateReportedSong(tick, key, &score, &leftOut);
     HeadlessForgetMessageBoxes();
     if (report.refusal != kSourceUsable) return report;
-    g_result.leftOut = LeftOutText(leftOut);
+    for (const TextLanguage language : {kEnglish, kJapanese}) {
+        g_result.leftOut[language] = LeftOutText(leftOut, language);
+    }
     for (int i = kOutputLyrics; i <= kOutputSong; ++i) {
         g_result.outputs[i] = ReadWholeFile(kOutputNames[i]);
     }
@@ -181,27 +187,41 @@ EMSCRIPTEN_KEEPALIVE int rs_generate(std::uint32_t tick, int key, double savedSi
     }
     ReleaseSource();
     if (report.refusal != kSourceUsable) {
-        g_result.reason = RefusalReason(report);
+        for (const TextLanguage language : {kEnglish, kJapanese}) {
+            g_result.reason[language] = RefusalReason(report, language);
+        }
         return kOutcomeRefused;
     }
     if (noSource || report.noBuffers || !report.lyricsWritten || !report.songWritten) {
         g_result = {};
-        g_result.reason = "death";
+        g_result.reason[kEnglish] = g_result.reason[kJapanese] = "death";
         return kOutcomeDeath;
     }
     g_result.resultText = Cp932ToUtf8(report.lyrics, std::strlen(report.lyrics));
     return kOutcomeSong;
 }
 
-// The last refusal's reason, UTF-8; empty after a song.
-EMSCRIPTEN_KEEPALIVE const char* rs_reason() {
-    return g_result.reason.c_str();
+// The last refusal's reason in language (a TextLanguage: 0 songgen's
+// English, 1 the page's Japanese), UTF-8; empty after a song or for no
+// such language.
+EMSCRIPTEN_KEEPALIVE const char* rs_reason(int language) {
+    return IsLanguage(language) ? g_result.reason[language].c_str() : "";
 }
 
-// The lines naming what the last source's conversion left out, as songgen
-// writes them on standard error; empty when nothing was.
-EMSCRIPTEN_KEEPALIVE const char* rs_left_out() {
-    return g_result.leftOut.c_str();
+// The lines naming what the last source's conversion left out, in language
+// as rs_reason's (in English, as songgen writes them on standard error);
+// empty when nothing was.
+EMSCRIPTEN_KEEPALIVE const char* rs_left_out(int language) {
+    return IsLanguage(language) ? g_result.leftOut[language].c_str() : "";
+}
+
+// The reason in language (as rs_reason's) that a source saved as savedSize
+// bytes is refused for by its size alone, before any of it is read; empty
+// for a size within the limit. The last generation's result stays.
+EMSCRIPTEN_KEEPALIVE const char* rs_size_refusal(double savedSize, int language) {
+    if (savedSize <= kSourceMaxSize || !IsLanguage(language)) return "";
+    g_label = RefusalReason(TooLargeReport(savedSize), static_cast<TextLanguage>(language));
+    return g_label.c_str();
 }
 
 // The last song's text of the result box, UTF-8.

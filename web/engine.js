@@ -12,6 +12,10 @@ const OUTPUT_UST = 3;
 const OUTCOME_SONG = 1;
 const OUTCOME_REFUSED = 0;
 
+// The languages of the engine's words: songgen's, and the page's.
+const ENGLISH = 0;
+const JAPANESE = 1;
+
 const decoder = new TextDecoder();
 
 // Loads the engine; options go to the module factory as they are (node
@@ -56,6 +60,11 @@ function makeEngine(m) {
   return {
     keyCount,
     sourceBytesNeeded,
+    // The page's words for a source saved as size bytes, refused by its size
+    // alone (over sourceBytesNeeded); '' for a size the engine takes.
+    sizeRefusal(size) {
+      return text(m._rs_size_refusal(size, JAPANESE));
+    },
     keyName(key) {
       checkKey(key);
       return text(m._rs_key_name(key));
@@ -76,8 +85,13 @@ function makeEngine(m) {
       return {
         accepted: outcome === OUTCOME_SONG,
         refused: outcome === OUTCOME_REFUSED,
-        reason: text(m._rs_reason()),
-        leftOut: text(m._rs_left_out()),
+        // The page's words, in Japanese: why the source was refused, and what
+        // its conversion left out.
+        reason: text(m._rs_reason(JAPANESE)),
+        leftOut: text(m._rs_left_out(JAPANESE)),
+        // The same in songgen's English.
+        englishReason: text(m._rs_reason(ENGLISH)),
+        englishLeftOut: text(m._rs_left_out(ENGLISH)),
         resultText: text(m._rs_result_text()),
         lyrics: output(OUTPUT_LYRICS),
         midi: output(OUTPUT_MIDI),

@@ -7,8 +7,10 @@
 const LOADING = '読み込み中…';
 const PLAY = '再生';
 const STOP = '停止';
+// Why a song that was played is not heard, when the browser does not say.
+const SILENT = 'ブラウザーが音の出力を始めませんでした。音を出す装置がないか、使えないのかもしれません。';
 
-let g_ui = null;        // { play, print, score, result }: the elements of attachListening
+let g_ui = null;        // { play, print, score, result, tell }: what attachListening was given
 let g_player = null;    // player.js once it has loaded, or null
 let g_score = null;     // score.js once its engraver is ready, or null
 let g_song = null;      // the bytes of the song last handed over not yet shown: { midi, musicxml },
@@ -62,14 +64,69 @@ export function markSyllables(element, syllables) {
   return spans;
 }
 
+// Puts each line of the text in element (its CR LF kept at its end) in a
+// block of its own, so that a line too long for the box wraps under itself
+// rather than into the next: the text and the syllables' spans stay.
+function setLines(element) {
+  const lines = [];
+  const newLine = () => Object.assign(document.createElement('span'), { className: 'line' });
+  let line = newLine();
+  for (const node of [...element.childNodes]) {
+    if (node.nodeType !== Node.TEXT_NODE) {
+      line.append(node);
+      continue;
+    }
+    for (const part of node.data.split(/(?<=\n)/)) {
+      line.append(part);
+      if (!part.endsWith('\n')) continue;
+      lines.push(line);
+      line = newLine();
+    }
+  }
+  if (line.hasChildNodes()) lines.push(line);
+  element.replaceChildren(...lines);
+}
+
+// Shows text in the result, its syllables marked when syllables are given:
+// built apart and put in place at once, so that the live region announces
+// the lyrics once. Returns markSyllables's spans.
+function showLyrics(text, syllables = []) {
+  const built = document.createElement('output');
+  built.textContent = text;
+  const spans = markSyllables(built, syllables);
+  setLines(built);
+  g_ui.result.replaceChildren(...built.childNodes);
+  return spans;
+}
+
+// Marks the syllables of the lyrics already shown, for a song that was made
+// before the player arrived: the region is kept quiet meanwhile, since its
+// text stays as it was announced.
+function markShownLyrics(syllables) {
+  const region = g_ui.result;
+  const live = region.getAttribute('aria-live');
+  if (live) region.setAttribute('aria-live', 'off');
+  const spans = showLyrics(region.textContent, syllables);
+  // The accessibility tree takes the change at the next frames' update.
+  if (live) requestAnimationFrame(() => requestAnimationFrame(() => region.setAttribute('aria-live', live)));
+  return spans;
+}
+
 // The buttons stay in the Tab order while they cannot act yet: they say
 // why (aria-disabled) instead of vanishing from it.
 function enable(button, on) {
   button?.setAttribute('aria-disabled', String(!on));
 }
 
+// The Play button says 停止 and is pressed while the song plays.
+function showPlaying(playing) {
+  g_ui.play.textContent = playing ? STOP : PLAY;
+  g_ui.play.setAttribute('aria-pressed', String(playing));
+}
+
 function showLoading() {
   g_ui.play.textContent = LOADING;
+  g_ui.play.setAttribute('aria-pressed', 'false');
   enable(g_ui.play, false);
   enable(g_ui.print, false);
   g_ui.score.setAttribute('aria-busy', 'true');
@@ -84,13 +141,20 @@ function follow(index) {
   for (const span of g_sung) span.classList.add('sung');
 }
 
-function showMidi() {
-  if (!g_player || !g_song?.midi) return;
+// Reads the song handed over into the player, once it has arrived; returns
+// its syllables, or null with nothing to read.
+function loadMidi() {
+  if (!g_player || !g_song?.midi) return null;
   const read = g_player.loadSong(g_song.midi);
   g_song.midi = null;
-  g_spans = markSyllables(g_ui.result, read.syllables);
   enable(g_ui.play, true);
-  g_ui.play.textContent = PLAY;
+  showPlaying(false);
+  return read.syllables;
+}
+
+function showMidi() {
+  const syllables = loadMidi();
+  if (syllables) g_spans = markShownLyrics(syllables);
 }
 
 // Resolves once the score is drawn, or has failed to be (which the score
@@ -121,13 +185,12 @@ function loadPlayer() {
   return import('./player.js').then((player) => {
     player.attachPlayer({
       onNote: follow,
-      onState: (playing) => {
-        g_ui.play.textContent = playing ? STOP : PLAY;
-      },
+      onState: showPlaying,
+      onSilent: (why) => g_ui.tell('音を出せません', why || SILENT),
     });
     g_player = player;
     if (g_song?.midi) showMidi();
-    else g_ui.play.textContent = PLAY;
+    else showPlaying(false);
   }).catch(() => {
     g_ui.play.textContent = '再生できません';
   });
@@ -147,14 +210,17 @@ function loadScore() {
 }
 
 // Hands over a song just made: { midi: random.mid bytes, musicxml: MusicXML
-// bytes }. Resolves once its score is drawn (at once when the engraver has
-// not arrived yet: it draws the song when it does).
-export function handOverSong({ midi, musicxml }) {
+// bytes, resultText: its lyrics, shown in the result (when missing, those
+// shown there already) }. Resolves once its score is drawn (at once when the
+// engraver has not arrived yet: it draws the song when it does).
+export function handOverSong({ midi, musicxml, resultText = null }) {
   g_player?.stop();
   g_song = { midi, musicxml };
   follow(-1);
-  // Reading the song and handing its score to the engraver wait for the
-  // next task, so that the press shows its lyrics first.
+  // The lyrics are shown once, with their syllables when the player is
+  // here to read them; handing the score to the engraver waits for the next
+  // task, so that the press shows its lyrics first.
+  g_spans = showLyrics(resultText ?? g_ui.result.textContent, loadMidi() ?? []);
   return new Promise((resolve) => setTimeout(resolve, 0)).then(showSong);
 }
 
@@ -165,10 +231,11 @@ export function loadListening() {
 }
 
 // play, print (or none): the Play and Print buttons; score: the score's
-// element; result: the element showing the lyric text. Each song the page
-// makes (its 'randomsong:song' event) is shown.
-export function attachListening({ play, print = null, score, result }) {
-  g_ui = { play, print, score, result };
+// element; result: the element showing the lyric text; tell(title, text):
+// shows a message, such as that a song played cannot be heard (none by
+// default). Each song the page makes (its 'randomsong:song' event) is shown.
+export function attachListening({ play, print = null, score, result, tell = () => {} }) {
+  g_ui = { play, print, score, result, tell };
   showLoading();
   play.addEventListener('click', onPlay);
   print?.addEventListener('click', onPrint);

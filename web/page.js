@@ -44,8 +44,17 @@ function nextSeed() {
   return Number(text);
 }
 
+// Ties the message to the seed field, while it says why the seed typed is
+// refused.
+function tieSeedError(tied) {
+  if (tied) g_ui.seed.setAttribute('aria-invalid', 'true');
+  else g_ui.seed.removeAttribute('aria-invalid');
+  g_ui.seed.setAttribute('aria-describedby', tied ? 'message-text seed-hint' : 'seed-hint');
+}
+
 // A message with no title is shown without one, as a box without caption.
 function showMessage(title, text) {
+  tieSeedError(false);
   g_ui.messageTitle.textContent = title;
   g_ui.messageTitle.hidden = title === '';
   g_ui.messageText.textContent = text;
@@ -67,8 +76,9 @@ function setDownload(id, bytes, type) {
   else link.removeAttribute('href');
 }
 
+// The lyrics, song.resultText, are shown in the result by listen.js, with
+// their syllables marked for the follow-along.
 function showSong(song) {
-  g_ui.result.textContent = song.resultText;
   setDownload('download-lyrics', song.lyrics, 'text/plain;charset=shift_jis');
   setDownload('download-song', song.midi, 'audio/midi');
   setDownload('download-score', song.musicxml, 'application/vnd.recordare.musicxml+xml');
@@ -83,14 +93,14 @@ function showSong(song) {
 function onGenerate() {
   const seed = nextSeed();
   if (seed === null) {
-    g_ui.seed.setAttribute('aria-invalid', 'true');
     showMessage('シードが使えません', 'シードは 0 から 4294967295 までの整数です。');
+    tieSeedError(true);
     return;
   }
   const { bytes, size } = sourceBytes(g_ui.source);
   const song = g_engine.generate(bytes, seed, g_key, size);
   g_ui.seed.value = String(seed);
-  g_ui.seed.removeAttribute('aria-invalid');
+  tieSeedError(false);
   g_seedTyped = false;
   if (!song.accepted) {
     // The earlier song stays, as the dialog keeps its result. A press that
@@ -111,11 +121,18 @@ function showOrigin() {
     : '';
 }
 
+// Makes file the source; a file over the size the engine takes is refused
+// at once, the earlier source and song staying.
 async function openFile(file) {
   if (!file) return;
   try {
-    const { sourceBytesNeeded } = await g_engineLoad;
-    g_ui.source.value = await useFile(file, sourceBytesNeeded);
+    const engine = await g_engineLoad;
+    const refusal = engine.sizeRefusal(file.size);
+    if (refusal) {
+      showMessage(REFUSAL_TITLE, refusal);
+      return;
+    }
+    g_ui.source.value = await useFile(file, engine.sourceBytesNeeded);
   } catch (error) {
     // A folder dropped, or a file gone or unreadable: the source stays.
     showMessage('ファイルを読めませんでした', `${file.name}: ${error?.message ?? error}`);
@@ -171,7 +188,7 @@ function listenToControls() {
   g_ui.generate.addEventListener('click', onGenerate);
   g_ui.seed.addEventListener('input', () => {
     g_seedTyped = g_ui.seed.value.trim() !== '';
-    g_ui.seed.removeAttribute('aria-invalid');
+    tieSeedError(false);
   });
   g_ui.seed.addEventListener('keydown', (event) => {
     if (event.key === 'Enter') onGenerate();
@@ -185,7 +202,8 @@ async function start() {
   showKey();
   listenToControls();
   for (const button of [g_ui.keyDown, g_ui.keyUp, g_ui.generate]) button.disabled = false;
-  attachListening({ play: $('play'), print: $('print-score'), score: $('score'), result: g_ui.result });
+  attachListening({ play: $('play'), print: $('print-score'), score: $('score'), result: g_ui.result,
+                    tell: showMessage });
   document.documentElement.dataset.ready = 'true';
   performance.mark('randomsong:ready');
   // The player and the engraver are large: they load once the page can be

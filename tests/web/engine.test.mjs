@@ -2,7 +2,8 @@
 // rows of tests/source_rows.py and a few sources only a page meets, in
 // several keys and ticks, generate() gives songgen's files byte for byte
 // (tmp.txt, random.mid, the MusicXML score and the UST), its lyrics, its
-// refusal reasons and its list of what was left out.
+// refusal reasons and its list of what was left out, and says the same in
+// the page's Japanese.
 //   node --test tests/web/engine.test.mjs
 // Environment: SITE (the built site, build-web/site), SONGGEN (the Linux
 // songgen, build/tools/songgen).
@@ -19,6 +20,15 @@ const wasmBinary = readFileSync(join(SITE, 'engine.wasm'));
 const { loadEngine } = await import(pathToFileURL(join(SITE, 'engine.js')).href);
 const engine = await loadEngine({ wasmBinary });
 
+// The page's Japanese words say what songgen's English ones say: the same
+// figures, line numbers and code points, in Japanese.
+function assertSaysTheSame(japanese, english, what) {
+  const facts = (words) => words.match(/U\+[0-9A-F]{4,}|[0-9]+/g) ?? [];
+  assert.deepEqual(facts(japanese), facts(english), `${what}: ${japanese}`);
+  assert.equal(japanese.split('\n').length, english.split('\n').length, `${what}: ${japanese}`);
+  if (english) assert.match(japanese, /[\u3040-\u30ff]/, what);
+}
+
 // The page hands the engine at most sourceBytesNeeded bytes and the file's
 // real size.
 function check(name, source, tick, key) {
@@ -29,15 +39,18 @@ function check(name, source, tick, key) {
   if (!got.accepted) {
     assert.equal(expected.status, 1, what);
     assert.equal(got.refused, true, what);
-    assert.equal(`${got.reason}\n`, expected.stderr.split(/(?<=\n)/).at(-1), what);
-    assert.equal(got.leftOut, '', `${what}: songgen lists what is left out of songs only`);
+    assert.equal(`${got.englishReason}\n`, expected.stderr.split(/(?<=\n)/).at(-1), what);
+    assertSaysTheSame(got.reason, got.englishReason, what);
+    assert.deepEqual([got.leftOut, got.englishLeftOut], ['', ''],
+                     `${what}: songgen lists what is left out of songs only`);
     assert.deepEqual([got.lyrics, got.midi, got.musicxml, got.ust].map((b) => b.length),
                      [0, 0, 0, 0], what);
     return;
   }
   assert.equal(got.refused, false, what);
-  assert.equal(got.reason, '', what);
-  assert.equal(got.leftOut, expected.stderr, what);
+  assert.deepEqual([got.reason, got.englishReason], ['', ''], what);
+  assert.equal(got.englishLeftOut, expected.stderr, what);
+  assertSaysTheSame(got.leftOut, got.englishLeftOut, what);
   assert.equal(got.resultText, expected.shown, what);
   const files = { 'tmp.txt': [got.lyrics, expected.lyrics], 'random.mid': [got.midi, expected.midi],
                   'random.musicxml': [got.musicxml, expected.musicxml], 'random.ust': [got.ust, expected.ust] };
@@ -85,6 +98,17 @@ test('the engine reads no more of a source than the largest it takes', () => {
             JSON.stringify(sizes));
 });
 
+test('a size over the limit is refused before any byte is read, in the words a press gives', () => {
+  const head = Buffer.alloc(engine.sourceBytesNeeded, 0x41);
+  for (const size of [engine.sourceBytesNeeded + 1, 50 * 1024 * 1024, 2 ** 32, 2 ** 40]) {
+    const pressed = engine.generate(head, 1, 0, size);
+    assert.equal(pressed.refused, true, String(size));
+    assert.equal(engine.sizeRefusal(size), pressed.reason, String(size));
+  }
+  assert.equal(engine.sizeRefusal(50 * 1024 * 1024), 'source.txt が大きすぎます：52428800 バイト（10000 バイトまでです）');
+  for (const size of [0, 9, engine.sourceBytesNeeded]) assert.equal(engine.sizeRefusal(size), '', String(size));
+});
+
 test('the dialog\'s labels of every key, and keys and ticks out of range', () => {
   assert.equal(engine.keyCount, 12);
   for (let k = 0; k < 12; k += 1) {
@@ -102,7 +126,7 @@ test('a source the engine found no memory for is the "death" box, with no song k
   // A buffer over the size the engine reads is refused as one without memory is.
   assert.equal(m._rs_source_buffer(engine.sourceBytesNeeded + 1), 0);
   assert.equal(m._rs_generate(5, 0, 100), -2);
-  assert.equal(text(m._rs_reason()), 'death');
+  assert.deepEqual([0, 1].map((language) => text(m._rs_reason(language))), ['death', 'death']);
   assert.deepEqual([0, 1, 2, 3].map((i) => m._rs_output_size(i)), [0, 0, 0, 0]);
   assert.equal(text(m._rs_result_text()), '');
 });

@@ -105,7 +105,7 @@ test('keyboard only: Tab order, Enter and Space, focus always visible', async ()
 test('every control has a name for assistive technology; the result is a polite live region', async () => {
   const { context, page } = await freshPage();
   const named = [
-    ['button', '調を半音下げる', 'key-down'], ['button', '調を半音上げる', 'key-up'],
+    ['button', '- 調を半音下げる', 'key-down'], ['button', '+ 調を半音上げる', 'key-up'],
     ['button', '生成', 'generate'], ['textbox', 'シード', 'seed'],
     ['textbox', '元の文（source.txt）', 'source'], ['status', '結果出力', 'result'],
   ];
@@ -138,8 +138,14 @@ test('the seed field: a typed seed makes its song again; one that is no 32-bit n
       assert.equal(s.message?.title, 'シードが使えません', c.seed);
       assert.deepEqual({ ...s, message: null }, { ...before, message: null, seed: c.seed }, c.seed);
       assert.equal(await page.getAttribute('#seed', 'aria-invalid'), 'true', c.seed);
+      assert.equal(await page.getByRole('textbox', { name: 'シード', description: /0 から 4294967295/ }).getAttribute('id'),
+                   'seed', c.seed);
     }
   }
+  // Typing mends the seed: the field no longer says it is wrong.
+  await page.fill('#seed', '5');
+  assert.deepEqual([await page.getAttribute('#seed', 'aria-invalid'), await page.getAttribute('#seed', 'aria-describedby')],
+                   [null, 'seed-hint']);
   await context.close();
 });
 
@@ -167,22 +173,34 @@ test('the source is kept between visits: typed text, or an opened file\'s bytes'
   await context.close();
 });
 
-test('a 50 MB file is refused as too large, the song stays and the page goes on', async () => {
+test('a 50 MB file is refused at once, in Japanese; the source and the song stay and the page goes on', async () => {
   const { context, page } = await freshPage();
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'randomsong-large-'));
   const large = path.join(folder, 'large.txt');
   try {
     fs.writeFileSync(large, Buffer.alloc(50 * 1024 * 1024, 0x41));
-    const expected = songgen(fs.readFileSync(large), 1, 0);
+    await openFile(page, SMALL, 'small.txt');
     await press(page, 5);
     const before = await shown(page);
     await page.setInputFiles('#open-file', large);
-    await page.waitForFunction(() => document.getElementById('source-origin').textContent.includes('large.txt'));
-    await press(page, 1);
+    await page.waitForSelector('#message:not([hidden])');
     const s = await shown(page);
-    assert.equal(s.message?.text, expected.stderr.trimEnd().split('\n').at(-1));
-    assert.match(s.message.text, /52428800 bytes/);
-    assert.deepEqual({ ...s, message: null, seed: null }, { ...before, message: null, seed: null });
+    assert.deepEqual(s.message, { title: 'source.txt読み込み失敗',
+                                  text: 'source.txt が大きすぎます：52428800 バイト（10000 バイトまでです）' });
+    assert.deepEqual({ ...s, message: null }, { ...before, message: null });
+    assert.match(await page.textContent('#source-origin'), /small\.txt/);
+    // Dropped on the page, the same.
+    await page.evaluate(() => { document.getElementById('message').hidden = true; });
+    const transfer = await page.evaluateHandle(() => {
+      const data = new DataTransfer();
+      data.items.add(new File([new ArrayBuffer(50 * 1024 * 1024)], 'dropped.txt', { type: 'text/plain' }));
+      return data;
+    });
+    await page.dispatchEvent('footer', 'drop', { dataTransfer: transfer });
+    await page.waitForSelector('#message:not([hidden])');
+    assert.deepEqual(await shown(page), s);
+    await press(page, 5);
+    assertSameSong(await shown(page), songgen(SMALL, 5, 0), 'the earlier source');
     await page.click('#key-up');
     assert.equal(await page.textContent('#key-name'), KEY_NAMES[1]);
   } finally {

@@ -1,7 +1,12 @@
 // The page's songs against songgen's files, byte for byte: every row of
 // the shared source table and a few converted sources, each in three keys.
+// The page says in Japanese what songgen says in English: its words are the
+// engine's (tests/web/engine.test.mjs holds them to songgen's).
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { test } from 'node:test';
+import { pathToFileURL } from 'node:url';
 
 import { siteAndBrowser } from './browser.mjs';
 import { assertSongFiles, openFile, openPage, press, setKey, shown } from './drive.mjs';
@@ -25,6 +30,9 @@ const CONVERTED = [
   { name: 'empty file', tick: 1, key: 0, bytes: Buffer.alloc(0) },
 ];
 
+const { loadEngine } = await import(pathToFileURL(join(SITE, 'engine.js')).href);
+const g_engine = await loadEngine({ wasmBinary: readFileSync(join(SITE, 'engine.wasm')) });
+
 let g_page;
 const g_problems = [];
 
@@ -43,23 +51,41 @@ async function checkPress(row, key) {
   const s = await shown(g_page);
   assert.equal(s.seed, String(row.tick), label);
   if (expected.status === 0) {
-    checkSong(s, expected, label);
+    checkSong(s, row, key, expected, label);
     return true;
   }
   assert.equal(expected.status, 1, `${label}: songgen ${expected.stderr}`);
   // songgen's standard error: the headless message box's caption, then the reason.
-  const reason = expected.stderr.trimEnd().split('\n').at(-1);
-  assert.deepEqual(s.message, { title: REFUSAL_TITLE, text: reason }, label);
+  const engine = g_engine.generate(row.bytes, row.tick, key);
+  assert.equal(engine.englishReason, expected.stderr.trimEnd().split('\n').at(-1), label);
+  assert.deepEqual(s.message, { title: REFUSAL_TITLE, text: engine.reason }, label);
   assert.deepEqual({ ...s, message: null, seed: null }, { ...before, message: null, seed: null },
                    `${label}: the earlier song changed`);
   return false;
 }
 
-function checkSong(s, expected, label) {
+function checkSong(s, row, key, expected, label) {
   assertSongFiles(s, expected, label);
   assert.equal(s.result, expected.shown, `${label}: result`);
-  if (expected.stderr) assert.deepEqual(s.message, { title: LEFT_OUT_TITLE, text: expected.stderr }, label);
+  const engine = g_engine.generate(row.bytes, row.tick, key);
+  assert.equal(engine.englishLeftOut, expected.stderr, label);
+  if (expected.stderr) assert.deepEqual(s.message, { title: LEFT_OUT_TITLE, text: engine.leftOut }, label);
   else assert.equal(s.message, null, `${label}: message`);
+}
+
+// A file over the size the engine takes is refused as it is opened, with
+// what songgen says of it; the earlier source and song stay.
+async function checkRefusedAtOnce(row) {
+  const before = await shown(g_page);
+  await g_page.evaluate(() => { document.getElementById('message').hidden = true; });
+  await g_page.setInputFiles('#open-file', { name: 'large.txt', mimeType: 'text/plain', buffer: row.bytes });
+  await g_page.waitForSelector('#message:not([hidden])');
+  const s = await shown(g_page);
+  const expected = songgen(row.bytes, row.tick, row.key);
+  assert.equal(g_engine.generate(row.bytes, row.tick, row.key).englishReason,
+               expected.stderr.trimEnd().split('\n').at(-1), row.name);
+  assert.deepEqual(s.message, { title: REFUSAL_TITLE, text: g_engine.sizeRefusal(row.bytes.length) }, row.name);
+  assert.deepEqual({ ...s, message: null }, { ...before, message: null }, `${row.name}: the earlier song changed`);
 }
 
 test('every source gives songgen\'s files in three keys, or its refusal with the song kept', async (t) => {
@@ -68,6 +94,11 @@ test('every source gives songgen\'s files in three keys, or its refusal with the
   let refusals = 0;
   for (const row of rows) {
     await t.test(row.name, async () => {
+      if (row.bytes.length > g_engine.sourceBytesNeeded) {
+        await checkRefusedAtOnce(row);
+        ++refusals;
+        return;
+      }
       await openFile(g_page, row.bytes);
       // Neighbouring keys, a step of 「+」 or 「-」 apart.
       for (const key of [row.key, (row.key + 1) % 12, (row.key + 11) % 12]) {

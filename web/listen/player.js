@@ -23,6 +23,8 @@ let g_playing = false;       // play() has started the song and it has not stopp
 let g_speed = 1;             // the tempo's factor: 1 but where testHooks.setSpeed asks
 let g_onNote = () => {};     // onNote(index) of attachPlayer
 let g_onState = () => {};    // onState(playing) of attachPlayer
+let g_onSilent = () => {};   // onSilent(why) of attachPlayer
+let g_startWait = 0;         // the timer of play()'s wait for the audio context to run, or 0
 
 // The MIDI reader hands text events over as one character per byte; the
 // lyrics in the file are CP932.
@@ -107,10 +109,13 @@ export function outputDelay() {
 }
 
 // onNote(index) runs on the display's clock at each onset, with -1 once the
-// song stops; onState(playing) when it starts and ends.
-export function attachPlayer({ onNote = () => {}, onState = () => {} } = {}) {
+// song stops; onState(playing) when it starts and ends; onSilent(why) when
+// a song played has stopped because the audio context did not run within
+// START_WAIT_MS, why being the browser's words for it or ''.
+export function attachPlayer({ onNote = () => {}, onState = () => {}, onSilent = () => {} } = {}) {
   g_onNote = onNote;
   g_onState = onState;
+  g_onSilent = onSilent;
 }
 
 // Stops the song playing and reads the file's bytes as the song to play;
@@ -133,6 +138,19 @@ function makeContext() {
   g_contextMade = true;
 }
 
+// Milliseconds that play() waits for the audio context to run: a browser
+// with no sound device may leave it suspended for good.
+const START_WAIT_MS = 1000;
+
+// Stops the song played when the audio context is still not running.
+function checkStarted(why = '') {
+  clearTimeout(g_startWait);
+  g_startWait = 0;
+  if (!g_playing || getContext().state === 'running') return;
+  stop();
+  g_onSilent(why);
+}
+
 // Must be called from the user's press: the audio context may start only
 // then. Does nothing without a song or while one plays.
 export function play() {
@@ -146,14 +164,17 @@ export function play() {
   transport.schedule((time) => draw.schedule(stop, time + RELEASE), `${g_song.endTicks}i`);
   g_playing = true;
   g_onState(true);
+  g_startWait = setTimeout(checkStarted, START_WAIT_MS);
   started.then(() => {
     if (g_playing) transport.start('+0.02', 0);
-  });
+  }, (error) => checkStarted(String(error?.message ?? error)));
 }
 
 export function stop() {
   if (!g_playing) return;
   g_playing = false;
+  clearTimeout(g_startWait);
+  g_startWait = 0;
   const { transport, draw } = getContext();
   transport.stop();
   transport.cancel(0);

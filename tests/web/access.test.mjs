@@ -1,0 +1,160 @@
+// The page for every reader: axe-core's audit of what it shows before and
+// after a press and with the score drawn, at a phone's width and a
+// desktop's; the Play button's pressed state; and a song played where the
+// audio never starts.
+//   node --test tests/web/access.test.mjs
+// Environment: SITE (the built site, build-web/site), CHROMIUM.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import { createRequire } from 'node:module';
+import { after, test } from 'node:test';
+
+import { siteAndBrowser } from './browser.mjs';
+import { openPage, press } from './drive.mjs';
+import { SITE } from './songgen.mjs';
+
+const AXE = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+
+const g_session = siteAndBrowser(SITE);
+const g_problems = [];
+
+after(() => {
+  assert.deepEqual(g_problems, [], 'console errors or requests to other origins');
+});
+
+async function freshPage(t, options = {}) {
+  const context = await g_session.browser.newContext(options);
+  t.after(() => context.close());
+  const page = await openPage(context, g_session.site.url, g_problems);
+  await page.waitForFunction(() => document.getElementById('play').textContent === '再生');
+  return page;
+}
+
+// axe's violations on the page as it is now, one line each: the rule and
+// the elements it found.
+async function violations(page) {
+  // Evaluated through the protocol, which the page's Content-Security-Policy
+  // does not cover, as an inline script would be.
+  await page.evaluate(AXE);
+  const found = await page.evaluate(async () => (await window.axe.run(document)).violations);
+  return found.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
+}
+
+test('axe finds no violation when ready, after 生成 and with the score drawn, at 360 and 1280 px', async (t) => {
+  for (const width of [360, 1280]) {
+    const page = await freshPage(t, { viewport: { width, height: 800 } });
+    // The score's own element is emptied at the press, so that a score
+    // drawn is the new song's.
+    assert.deepEqual(await violations(page), [], `${width} px, ready`);
+    await press(page, 1000);
+    assert.deepEqual(await violations(page), [], `${width} px, after 生成`);
+    await page.waitForFunction(() => document.querySelectorAll('#score g.note').length === 256);
+    assert.deepEqual(await violations(page), [], `${width} px, score drawn`);
+  }
+});
+
+test('the score drawn is an image with a name', { todo: 'the engraver names the score' }, async (t) => {
+  const page = await freshPage(t);
+  await press(page, 1000);
+  await page.waitForFunction(() => document.querySelectorAll('#score g.note').length === 256);
+  const name = await page.locator('#score [role="img"]').first().getAttribute('aria-label', { timeout: 2000 });
+  assert.ok(name?.trim(), 'no name');
+});
+
+test('the lyrics are put in the live region once a press, their syllables marked', async (t) => {
+  const page = await freshPage(t);
+  await page.evaluate(() => {
+    window.lyricChanges = 0;
+    new MutationObserver((records) => { window.lyricChanges += records.length; })
+      .observe(document.getElementById('result'), { childList: true, subtree: true, characterData: true });
+  });
+  for (const seed of [1, 2]) {
+    await press(page, seed);
+    await page.waitForFunction(() => document.querySelectorAll('#score g.note').length === 256);
+  }
+  assert.deepEqual(await page.evaluate(() => [window.lyricChanges, document.querySelectorAll('#result .syllable').length > 0]),
+                   [2, true]);
+});
+
+test('再生 is pressed while the song plays, and not once it stops', async (t) => {
+  const page = await freshPage(t);
+  const pressed = () => page.getAttribute('#play', 'aria-pressed');
+  assert.equal(await pressed(), 'false');
+  await press(page, 7);
+  await page.click('#play');
+  assert.deepEqual([await page.textContent('#play'), await pressed()], ['停止', 'true']);
+  await page.click('#play');
+  assert.deepEqual([await page.textContent('#play'), await pressed()], ['再生', 'false']);
+});
+
+// Browsers whose audio context never runs: every context made is
+// suspended at once, as one that a press made would be running, and its
+// resume() is left pending, as where there is no sound device, or refused
+// with the browser's words.
+const SILENT_BROWSERS = [
+  { name: 'resume() never settles', resume: '() => new Promise(() => {})', text: /音を出す装置/ },
+  { name: 'resume() refused', text: /^no audio device$/,
+    resume: '() => Promise.reject(new DOMException(\'no audio device\', \'NotAllowedError\'))' },
+];
+
+function silentAudio(resume) {
+  return `{
+    const Native = window.AudioContext;
+    const suspend = Native.prototype.suspend;
+    window.AudioContext = class extends Native {
+      constructor(...args) {
+        super(...args);
+        suspend.call(this);
+      }
+    };
+    Native.prototype.resume = ${resume};
+  }`;
+}
+
+test('再生 where the audio never starts says why within a second or so, and goes back to 再生', async (t) => {
+  for (const c of SILENT_BROWSERS) {
+    const context = await g_session.browser.newContext();
+    t.after(() => context.close());
+    await context.addInitScript(silentAudio(c.resume));
+    const page = await openPage(context, g_session.site.url, g_problems);
+    await page.waitForFunction(() => document.getElementById('play').textContent === '再生');
+    await press(page, 7);
+    const pressedAt = Date.now();
+    await page.click('#play');
+    await page.waitForFunction(() => !document.getElementById('message').hidden, null, { timeout: 5000 });
+    const waited = Date.now() - pressedAt;
+    assert.ok(waited < 3000, `${c.name}: ${waited} ms`);
+    assert.equal(await page.textContent('#message-title'), '音を出せません', c.name);
+    assert.match(await page.textContent('#message-text'), c.text, c.name);
+    assert.deepEqual([await page.textContent('#play'), await page.getAttribute('#play', 'aria-pressed')],
+                     ['再生', 'false'], c.name);
+  }
+});
+
+// The contrast of each control's border against the panel around it, in
+// both colour schemes: WCAG asks 3:1 of what shows a control.
+test('the controls\' borders stand 3:1 against the panel, light and dark', async (t) => {
+  for (const colorScheme of ['light', 'dark']) {
+    const page = await freshPage(t, { colorScheme });
+    const ratios = await page.evaluate(() => {
+      const luminance = (color) => {
+        const [r, g, b] = color.match(/[\d.]+/g).slice(0, 3).map((c) => {
+          const v = Number(c) / 255;
+          return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
+        });
+        return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+      };
+      const contrast = (a, b) => {
+        const [hi, lo] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+        return (hi + 0.05) / (lo + 0.05);
+      };
+      const controls = ['key-down', 'key-up', 'seed', 'source'].map((id) => document.getElementById(id))
+        .concat([document.querySelector('label[for="open-file"]')]);
+      return controls.map((element) => {
+        const panel = getComputedStyle(element.closest('.panel')).backgroundColor;
+        return [element.id || element.textContent, contrast(getComputedStyle(element).borderTopColor, panel)];
+      });
+    });
+    for (const [control, ratio] of ratios) assert.ok(ratio >= 3, `${colorScheme}: ${control} ${ratio.toFixed(2)}:1`);
+  }
+});
