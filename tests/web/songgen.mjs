@@ -11,16 +11,18 @@ export const REPO = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '
 export const SITE = path.resolve(process.env.SITE ?? path.join(REPO, 'build-web/site'));
 const SONGGEN = path.resolve(process.env.SONGGEN ?? path.join(REPO, 'build/tools/songgen'));
 
-// songgen --tick tick --key key --musicxml in a fresh folder holding bytes as
-// source.txt: { status, stderr, shown, lyrics, song, score }: shown is the
-// text of the dialog's result box, which songgen prints (a 0 byte in a
-// syllable cuts it there, where tmp.txt keeps it); null files when refused.
+// songgen --tick tick --key key --musicxml --ust in a fresh folder holding
+// bytes as source.txt: { status, stderr, shown, lyrics, song, score, ust }:
+// shown is the text of the dialog's result box, which songgen prints (a 0
+// byte in a syllable cuts it there, where tmp.txt keeps it); null files when
+// refused.
 export function songgen(bytes, tick, key) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'randomsong-web-'));
   try {
     fs.writeFileSync(path.join(folder, 'source.txt'), bytes);
     const run = spawnSync(SONGGEN, ['--tick', String(tick), '--key', String(key),
-                                    '--musicxml', 'random.musicxml'], { cwd: folder });
+                                    '--musicxml', 'random.musicxml', '--ust', 'random.ust'],
+                        { cwd: folder });
     if (run.error) throw run.error;
     const read = (name) => (fs.existsSync(path.join(folder, name))
       ? fs.readFileSync(path.join(folder, name)) : null);
@@ -31,6 +33,7 @@ export function songgen(bytes, tick, key) {
       lyrics: read('tmp.txt'),
       song: read('random.mid'),
       score: read('random.musicxml'),
+      ust: read('random.ust'),
     };
   } finally {
     fs.rmSync(folder, { recursive: true, force: true });
