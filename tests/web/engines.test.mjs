@@ -16,6 +16,7 @@ import { REPO, SITE, songgen } from './songgen.mjs';
 const EXAMPLE = fs.readFileSync(path.join(REPO, 'examples/source.txt'));
 // A file with a byte order mark and a combining semi-voiced mark to fold.
 const UTF16 = Buffer.from('\ufeffさくら\r\nは\u309aれ\r\nきょうは\r\n', 'utf16le');
+const NOTE_HEADS = '#score g.note g.notehead';
 
 for (const engine of ENGINES) {
   describe(engine, () => {
@@ -50,7 +51,11 @@ for (const engine of ENGINES) {
     async function pressForScore(seed) {
       await g_tab.evaluate(() => { document.getElementById('score').replaceChildren(); });
       await press(seed);
-      await g_tab.waitFor(() => document.querySelectorAll('#score g.note g.notehead').length === 256);
+      await g_tab.waitFor((heads) => document.querySelectorAll(heads).length === 256, NOTE_HEADS)
+        .catch(async (error) => {
+          const drawn = await g_tab.evaluate((heads) => document.querySelectorAll(heads).length, NOTE_HEADS);
+          throw new Error(`${drawn} of 256 notes drawn: ${error.message}`);
+        });
     }
 
     before(async () => {
