@@ -150,9 +150,10 @@ function freePort() {
   });
 }
 
-// Resolves once the driver at url answers its status request.
+// Resolves once the driver at url answers its status request; asks no
+// more after WAIT_MS.
 async function answering(url) {
-  for (;;) {
+  for (const end = Date.now() + WAIT_MS; Date.now() < end;) {
     try {
       if ((await fetch(`${url}/status`)).ok) return;
     } catch {
