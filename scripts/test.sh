@@ -25,7 +25,8 @@ cmake --build --preset web
 # sounds, the score of all 12 keys, the follow-along, widths, print and
 # offline; how the site is delivered: one download of each file, the
 # servers' headers, the icons; axe-core's audit, the borders' contrast and
-# silent audio.
+# silent audio. Then in Chromium, Firefox ESR and WebKitGTK alike: songs,
+# the score, the keys and offline.
 npm ci --prefix tests/web --no-audit --no-fund
 SITE=build-web/site SONGGEN=build/tools/songgen timeout 900 node --test tests/web/*.test.mjs
 

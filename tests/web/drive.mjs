@@ -50,40 +50,48 @@ export async function press(page, seed) {
 // What the page shows: the result, the message (null when hidden) and the
 // bytes behind the download links (null for a link not shown).
 export async function shown(page) {
-  return page.evaluate(async () => {
-    const $ = (id) => document.getElementById(id);
-    const bytes = async (id) => {
-      const link = $(id);
-      if (link.closest('[hidden]') || !link.href) return null;
-      const blob = await (await fetch(link.href)).blob();
-      // base64 by the browser's own encoder: a long list of numbers is slow to cross.
-      const dataUrl = await new Promise((resolve) => {
-        const reader = new FileReader();
-        reader.onload = () => resolve(reader.result);
-        reader.readAsDataURL(blob);
-      });
-      return dataUrl.slice(dataUrl.indexOf(',') + 1);
-    };
-    return {
-      result: $('result').textContent,
-      seed: $('seed').value,
-      message: $('message').hidden ? null
-        : { title: $('message-title').textContent, text: $('message-text').textContent },
-      lyrics: await bytes('download-lyrics'),
-      midi: await bytes('download-song'),
-      musicxml: await bytes('download-score'),
-      ust: await bytes('download-ust'),
-    };
-  }).then((s) => ({ ...s, lyrics: buffer(s.lyrics), midi: buffer(s.midi), musicxml: buffer(s.musicxml),
-                    ust: buffer(s.ust) }));
+  return decodeShown(await page.evaluate(readShown));
+}
+
+// Run in the page, in any engine: shown's fields with the links' bytes in
+// base64, which decodeShown turns into buffers.
+export async function readShown() {
+  const $ = (id) => document.getElementById(id);
+  const bytes = async (id) => {
+    const link = $(id);
+    if (link.closest('[hidden]') || !link.href) return null;
+    const blob = await (await fetch(link.href)).blob();
+    // base64 by the browser's own encoder: a long list of numbers is slow to cross.
+    const dataUrl = await new Promise((resolve) => {
+      const reader = new FileReader();
+      reader.onload = () => resolve(reader.result);
+      reader.readAsDataURL(blob);
+    });
+    return dataUrl.slice(dataUrl.indexOf(',') + 1);
+  };
+  return {
+    result: $('result').textContent,
+    seed: $('seed').value,
+    message: $('message').hidden ? null
+      : { title: $('message-title').textContent, text: $('message-text').textContent },
+    lyrics: await bytes('download-lyrics'),
+    midi: await bytes('download-song'),
+    musicxml: await bytes('download-score'),
+    ust: await bytes('download-ust'),
+  };
+}
+
+export function decodeShown(s) {
+  return { ...s, lyrics: buffer(s.lyrics), midi: buffer(s.midi), musicxml: buffer(s.musicxml), ust: buffer(s.ust) };
 }
 
 const buffer = (base64) => (base64 === null ? null : Buffer.from(base64, 'base64'));
 
-// The three files that a song's links save, against songgen's.
+// The four files that a song's links save, against songgen's.
 export function assertSongFiles(s, expected, label) {
-  assert.ok(s.lyrics && s.midi && s.musicxml, `${label}: no download links`);
+  assert.ok(s.lyrics && s.midi && s.musicxml && s.ust, `${label}: no download links`);
   assert.ok(s.lyrics.equals(expected.lyrics), `${label}: tmp.txt differs`);
   assert.ok(s.midi.equals(expected.midi), `${label}: random.mid differs`);
   assert.ok(s.musicxml.equals(expected.musicxml), `${label}: random.musicxml differs`);
+  assert.ok(s.ust.equals(expected.ust), `${label}: random.ust differs`);
 }
