@@ -7,6 +7,7 @@
 namespace {
 
 constexpr std::size_t kLogF0Stream = 1;  // the stream after the spectrum's, as the voice's check made sure
+constexpr std::size_t kEdgeStateFrames = 4;
 
 HTS_Engine g_engine;          // the engine, initialised by LoadSinger
 bool g_loaded = false;        // g_engine holds a voice
@@ -29,13 +30,24 @@ void WriteLogF0(const double* logF0, std::uint32_t frameCount) {
     }
 }
 
-// Every state of a label that sings is voiced, whatever the voice would
-// say: a speaking voice lets a phrase's last vowel fade into a whisper.
-void VoiceLabels(const bool* voiced, std::size_t count) {
+// A label that sings is voiced in every state, whatever the voice would
+// say, and holds its middle state: the others, the way into the vowel and
+// out of it, keep at most kEdgeStateFrames each, and the middle one takes
+// the rest. A speaking voice would stretch them all alike, and fade a
+// phrase's last vowel into a whisper long before its note ends.
+void SustainLabels(const bool* voiced, std::size_t count) {
     double* msd = g_engine.sss.sstream[kLogF0Stream].msd;
+    std::size_t* duration = g_engine.sss.duration;
     const std::size_t states = g_engine.sss.nstate;
     for (std::size_t i = 0; i < count; ++i) {
-        for (std::size_t s = 0; voiced[i] && s < states; ++s) msd[i * states + s] = 1.0;
+        if (!voiced[i]) continue;
+        std::size_t* d = duration + i * states;
+        for (std::size_t s = 0; s < states; ++s) {
+            msd[i * states + s] = 1.0;
+            if (s == states / 2 || d[s] <= kEdgeStateFrames) continue;
+            d[states / 2] += d[s] - kEdgeStateFrames;
+            d[s] = kEdgeStateFrames;
+        }
     }
 }
 
@@ -80,7 +92,7 @@ bool PredictFrames(char** labels, std::size_t count, std::uint32_t* frames) {
 bool RenderLabels(char** labels, const bool* voiced, std::size_t count, const double* logF0,
                   std::uint32_t frameCount, double* samples) {
     bool made = MakeStates(labels, count, true) && g_engine.sss.total_frame == frameCount;
-    if (made) VoiceLabels(voiced, count);
+    if (made) SustainLabels(voiced, count);
     made = made && HTS_Engine_generate_parameter_sequence(&g_engine) == TRUE;
     if (made) WriteLogF0(logF0, frameCount);
     made = made && HTS_Engine_generate_sample_sequence(&g_engine) == TRUE &&

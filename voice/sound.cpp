@@ -13,7 +13,7 @@ constexpr double kB2 = 0.9963044429693492;
 constexpr double kA1 = -1.992595228750302;
 constexpr double kA2 = 0.992622543127095;
 
-constexpr double kGain = 1.0;
+constexpr double kGain = 0.6;  // the bundled voice peaks near 41000 on the engine's scale
 constexpr double kFullScale = 32767.0;
 
 }  // namespace
