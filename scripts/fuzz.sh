@@ -6,6 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-45}
+scripts/fetch-voice.sh
 cmake --preset fuzz
 cmake --build --preset fuzz
 root=$(pwd)

@@ -5,6 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh scripts/packages.txt scripts/packages-test.txt scripts/packages-web.txt
+scripts/fetch-voice.sh
 command -v npm >/dev/null || scripts/install-deps.sh scripts/packages-npm.txt
 scripts/setup-locale.sh
 cmake --preset default

@@ -6,6 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 port=${1:-8000}
 scripts/install-deps.sh scripts/packages.txt scripts/packages-web.txt
+scripts/fetch-voice.sh
 cmake --preset web
 cmake --build --preset web
 echo "ホロミナ2.0: http://localhost:$port/ (Ctrl+C stops the server)"

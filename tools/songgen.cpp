@@ -33,8 +33,8 @@ constexpr int kExitUsage = 2;
 constexpr int kExitNotWritten = 3;
 
 const char kUsage[] =
-    "usage: songgen [--tick N] [--key K] [--musicxml FILE] [--ust FILE] [--wav FILE]\n"
-    "               [--voice FILE] [--octave N] [--help]\n";
+    "usage: songgen [--tick N] [--key K] [--musicxml FILE] [--ust FILE] [--wav FILE] [--voice FILE]"
+    " [--octave N] [--help]\n";
 
 const char kHelp[] =
     "Composes one random song from \"source.txt\" in the current directory and\n"

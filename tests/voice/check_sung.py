@@ -176,6 +176,24 @@ class SungSongTest(song_files.SongFolderTest):
                       f"over {figures[3]} notes", file=sys.stderr)
 
 
+class SungOutputTest(song_files.SongFolderTest):
+    songgen = SONGGEN
+
+    def test_standard_output_holds_the_file_bytes(self):
+        self.assertEqual(self.song("examples/source.txt", 0, 1000, "--wav", "song.wav").returncode, 0)
+        r = self.song("examples/source.txt", 0, 1000, "--wav", "-")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(r.stdout, self.read("song.wav"))
+
+    def test_bad_options(self):
+        for args in (["--wav", "-", "--ust", "-"], ["--musicxml", "-", "--wav", "-"], ["--wav"],
+                     ["--wav", "a.wav", "--octave", "4"], ["--octave", "-"], ["--voice", ""]):
+            with self.subTest(args=args):
+                r = self.song("examples/source.txt", 0, 1000, *args)
+                self.assertEqual(r.returncode, 2, r.stderr)
+                self.assertIn(b"usage: songgen", r.stderr)
+
+
 def truncated(voice):
     return voice[:len(voice) // 2]
 
