@@ -6,8 +6,6 @@
 //   const song = await beginSong(songFile, key); // random.mid's bytes
 //   const phrase = await singPhrase(0);        // {index, samples, bytes}
 //   const wav = await songWav();               // what songgen --wav writes
-import { joinWav } from './voice-engine.js';
-
 let g_worker = null;   // the singer's worker, from the first loadSinger
 let g_loaded = null;   // the promise that loadSinger returned
 let g_song = null;     // the song begun last: {id, info, phrases, failure}, each a deferred
@@ -56,21 +54,26 @@ function takeSongMessage(data) {
   if (song === null || data.id !== song.id) return;
   if (data.type === 'song') song.info.resolve(data.song);
   if (data.type === 'phrase') phraseOf(song, data.phrase.index).resolve(data.phrase);
-  if (data.type === 'failed') {
-    song.failure = new Error(data.message);
-    song.info.reject(song.failure);
-    for (const d of song.phrases.values()) d.reject(song.failure);
-  }
+  if (data.type === 'failed') failSong(song, new Error(data.message));
+}
+
+// Rejects what song has yet to give, and what is asked of it later.
+function failSong(song, error) {
+  song.failure = error;
+  song.info.reject(error);
+  for (const d of song.phrases.values()) d.reject(error);
 }
 
 // Has the worker sing songFile (random.mid's bytes) composed in key, octave
 // octaves from the written pitch (the voice's default when left out), in
-// place of any song before. Resolves with the song's WAV header, its
-// length in samples and its phrases ({firstNote, noteCount, sampleCount}).
+// place of any song before (whose promises yet to settle then reject).
+// Resolves with the song's WAV header, its length in samples and its
+// phrases ({firstNote, noteCount, sampleCount}).
 export async function beginSong(songFile, key, octave = undefined) {
   await loadSinger();
   g_lastId += 1;
   const song = { id: g_lastId, info: deferred(), phrases: new Map(), failure: null };
+  if (g_song !== null) failSong(g_song, new Error('another song was begun'));
   g_song = song;
   g_worker.postMessage({ type: 'song', id: song.id, songFile, key, octave });
   return song.info.promise;
@@ -95,4 +98,17 @@ export async function songWav() {
   const info = await song.info.promise;
   const phrases = await Promise.all(info.phrases.map((_, i) => singPhrase(i)));
   return joinWav(info.header, phrases.map((phrase) => phrase.bytes));
+}
+
+// The WAV of a song from its header and its phrases' bytes, in order.
+export function joinWav(header, phraseBytes) {
+  const size = phraseBytes.reduce((sum, bytes) => sum + bytes.length, header.length);
+  const wav = new Uint8Array(size);
+  wav.set(header, 0);
+  let at = header.length;
+  for (const bytes of phraseBytes) {
+    wav.set(bytes, at);
+    at += bytes.length;
+  }
+  return wav;
 }

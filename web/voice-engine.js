@@ -2,7 +2,7 @@
 // takes the voice file's bytes once, then a song file (random.mid's bytes)
 // and sings it one phrase (a run of notes between rests) at a time, in
 // order. The WAV's header and each phrase's bytes come from the wasm: joined
-// in order they are the file songgen --wav writes.
+// in order (singer.js's joinWav) they are the file songgen --wav writes.
 import createSingModule from './sing-glue.js';
 
 // What rs_load_voice says of a voice file it refused.
@@ -89,17 +89,4 @@ function makeVoiceEngine(m) {
       };
     },
   };
-}
-
-// The WAV of a song from its header and its phrases' bytes, in order.
-export function joinWav(header, phraseBytes) {
-  const size = phraseBytes.reduce((sum, bytes) => sum + bytes.length, header.length);
-  const wav = new Uint8Array(size);
-  wav.set(header, 0);
-  let at = header.length;
-  for (const bytes of phraseBytes) {
-    wav.set(bytes, at);
-    at += bytes.length;
-  }
-  return wav;
 }

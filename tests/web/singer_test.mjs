@@ -15,7 +15,8 @@ import { pathToFileURL } from 'node:url';
 const [siteDir, songgen] = process.argv.slice(2).map((p) => resolve(p));
 const load = (name) => import(pathToFileURL(join(siteDir, name)).href);
 const { loadEngine } = await load('engine.js');
-const { loadVoiceEngine, joinWav } = await load('voice-engine.js');
+const { loadVoiceEngine } = await load('voice-engine.js');
+const { joinWav } = await load('singer.js');
 const voiceFile = join(siteDir, 'voice.htsvoice');
 const source = readFileSync(new URL('../../examples/source.txt', import.meta.url));
 
