@@ -14,7 +14,7 @@ artifacts="$root/build-fuzz/artifacts"
 mkdir -p "$artifacts"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-for target in fuzz_extract fuzz_convert fuzz_generate; do
+for target in fuzz_extract fuzz_convert fuzz_generate fuzz_labels; do
   mkdir -p "$work/$target"
   echo "== $target for ${seconds}s"
   # -close_fd_mask=2 hides the targets' own message box lines; libFuzzer and

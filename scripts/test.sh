@@ -12,19 +12,22 @@ cmake --preset default
 cmake --build --preset default
 
 # The browser edition, built with Emscripten: its CP932 table against the
-# digests of the desktop builds' converters, and its songs, texts and
-# refusals against those of the Linux songgen just built.
+# digests of the desktop builds' converters, its songs, texts and refusals
+# against those of the Linux songgen just built, and its sung WAV against
+# songgen's.
 cmake --preset web
 cmake --build --preset web
 timeout 120 node build-web/web/codec_check.js
 timeout 300 node tests/web/engine_test.mjs build-web/site build/tools/songgen
+timeout 300 node tests/web/singer_test.mjs build-web/site build/tools/songgen
 # The page in Debian's headless Chromium, served under a sub-path: its songs
 # against songgen's, the keyboard, offline use and the layout; playback and
 # the score: the notes the player schedules and sounds, the score of all 12
-# keys, the follow-along, widths, print and offline.
+# keys, the follow-along, widths, print and offline; the singer's worker.
 npm ci --prefix tests/web --no-audit --no-fund
 SITE=build-web/site SONGGEN=build/tools/songgen \
-  timeout 600 node --test tests/web/songs.test.mjs tests/web/page.test.mjs tests/web/listen.test.mjs
+  timeout 600 node --test tests/web/songs.test.mjs tests/web/page.test.mjs tests/web/listen.test.mjs \
+  tests/web/singer.test.mjs
 
 # The whole suite again under AddressSanitizer, LeakSanitizer and
 # UndefinedBehaviorSanitizer; songgen under valgrind's memcheck; and a short
