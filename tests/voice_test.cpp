@@ -58,6 +58,8 @@ TEST(VoiceFile, FaultsOfHeaderAndData) {
         const char* phoneme;  // the one it lacks, for kVoiceUnfit
     };
     const Case cases[] = {
+        {"the fuzz target's seed, two streams", ReadBytes(SourcePath("tests/fuzz/voice-corpus/two-streams.htsvoice")),
+         kVoiceFit, ""},
         {"empty", "", kVoiceEmpty, ""},
         {"text", "hello, world\n", kVoiceNotAVoice, ""},
         {"a header cut short", voice.substr(0, data / 2), kVoiceTruncated, ""},

@@ -246,15 +246,16 @@ VoiceFault CheckPhonemes(const Header& h, const char* const* phonemes, std::size
     for (std::size_t i = 0; i < count; ++i) {
         char pattern[sizeof facts->phoneme + 2] = "^";
         const std::size_t n = std::strlen(phonemes[i]);
+        facts->unfit = "it lacks a phoneme";
         if (n + 1 > sizeof facts->phoneme) return kVoiceUnfit;
         std::memcpy(pattern + 1, phonemes[i], n);
         pattern[n + 1] = '-';
         if (std::search(tree.at, tree.end, pattern, pattern + n + 2) == tree.end) {
             std::memcpy(facts->phoneme, phonemes[i], n + 1);
-            facts->unfit = "it lacks a phoneme";
             return kVoiceUnfit;
         }
     }
+    facts->unfit = nullptr;
     return kVoiceFit;
 }
 
