@@ -301,12 +301,14 @@ bool PutSungSong(const Options& options, const SongScore& score) {
     std::string voice;
     if (!FindVoice(options, &voice)) return false;
     SongVoice* song = static_cast<SongVoice*>(std::malloc(sizeof(SongVoice)));
-    bool ok = song != nullptr && LoadSinger(voice.c_str()) && BeginSong(song, &score, options.octave);
-    if (ok) {
-        ReportUnread(score);
-        ok = ToOutput(options.wav) ? SingWav(song, ToStandardOutput, nullptr) : WriteWavFile(options.wav, song);
-    } else {
-        std::fprintf(stderr, "songgen: the voice %s could not be loaded; no WAV written\n", voice.c_str());
+    const bool ready = song != nullptr && LoadSinger(voice.c_str()) && BeginSong(song, &score, options.octave);
+    if (ready) ReportUnread(score);
+    // A file that cannot be written says "death" itself, and takes no WAV
+    // that the engine could not finish.
+    const bool ok = ready && (ToOutput(options.wav) ? SingWav(song, ToStandardOutput, nullptr)
+                                                    : WriteWavFile(options.wav, song));
+    if (!ok && (!ready || ToOutput(options.wav))) {
+        std::fprintf(stderr, "songgen: the song could not be sung with the voice %s\n", voice.c_str());
     }
     ReleaseSinger();
     std::free(song);

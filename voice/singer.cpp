@@ -9,9 +9,8 @@ namespace {
 constexpr std::size_t kLogF0Stream = 1;  // the stream after the spectrum's, as the voice's check made sure
 constexpr std::size_t kEdgeStateFrames = 4;
 
-HTS_Engine g_engine;          // the engine, initialised by LoadSinger
-bool g_loaded = false;        // g_engine holds a voice
-std::uint32_t g_messages = 0;  // the engine's messages since TakeEngineMessages
+HTS_Engine g_engine;    // the engine, initialised by LoadSinger
+bool g_loaded = false;  // g_engine holds a voice
 
 bool MakeStates(char** labels, std::size_t count, bool timed) {
     HTS_Engine_set_phoneme_alignment_flag(&g_engine, timed ? TRUE : FALSE);
@@ -53,11 +52,10 @@ void SustainLabels(const bool* voiced, std::size_t count) {
 
 }  // namespace
 
-// The engine's own report of a problem: counted, never printed, and never
-// an exit: every caller of the engine checks what it returns.
-extern "C" void HTS_error(int, const char*, ...) {
-    ++g_messages;
-}
+// The engine's own report of a problem, in place of the one that prints it
+// and exits: every call of the engine here checks what it returns, and the
+// caller reports once.
+extern "C" void HTS_error(int, const char*, ...) {}
 
 bool LoadSinger(const char* name) {
     ReleaseSinger();
@@ -102,10 +100,4 @@ bool RenderLabels(char** labels, const bool* voiced, std::size_t count, const do
     }
     if (g_loaded) HTS_Engine_refresh(&g_engine);
     return made;
-}
-
-std::uint32_t TakeEngineMessages() {
-    const std::uint32_t messages = g_messages;
-    g_messages = 0;
-    return messages;
 }

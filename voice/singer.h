@@ -1,7 +1,8 @@
 // The speech engine with one voice loaded, for the whole program: the only
 // part of the system that touches the engine and its structures. Labels
 // are lines in the voice's full-context format, with times ("START END
-// LABEL", in units of 100 ns) or without.
+// LABEL", in units of 100 ns) or without. The engine's own messages never
+// reach standard error: the caller reports once.
 #ifndef RANDOMSONG_VOICE_SINGER_H
 #define RANDOMSONG_VOICE_SINGER_H
 
@@ -27,9 +28,5 @@ bool PredictFrames(char** labels, std::size_t count, std::uint32_t* frames);
 // frames do not add up to frameCount.
 bool RenderLabels(char** labels, const bool* voiced, std::size_t count, const double* logF0,
                   std::uint32_t frameCount, double* samples);
-
-// Messages the engine has raised since the last call (its own are kept
-// from standard error: the caller reports once).
-std::uint32_t TakeEngineMessages();
 
 #endif  // RANDOMSONG_VOICE_SINGER_H

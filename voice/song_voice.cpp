@@ -104,10 +104,10 @@ bool Render(const SongVoice& song, const Utterance& u, Work* w) {
                                         &song.score->notes[u.firstNote], u.noteCount);
     w->lineCount = w->phonemeCount + 2;
     PutUntimedLabels(w);
+    // The sil at each end is left as the voice says; the vowels sing.
     for (std::size_t i = 0; i < w->lineCount; ++i) {
         const bool phoneme = i > 0 && i <= w->phonemeCount;
-        const std::uint8_t role = phoneme ? w->phonemes[i - 1].role : kClosure;
-        w->voiced[i] = role == kVowel || role == kHold;
+        w->voiced[i] = phoneme && (w->phonemes[i - 1].role == kVowel || w->phonemes[i - 1].role == kHold);
     }
     if (!PredictFrames(w->lines, w->lineCount, w->predicted)) return false;
     PlaceLabels(song, u, w);

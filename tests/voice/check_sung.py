@@ -185,6 +185,16 @@ class SungOutputTest(song_files.SongFolderTest):
         self.assertEqual(r.returncode, 0, r.stderr)
         self.assertEqual(r.stdout, self.read("song.wav"))
 
+    def test_syllables_without_a_reading_named_once(self):
+        source = "さくら\r\n漢字のうた\r\nＡＢです\r\n".encode("cp932")
+        r = self.song(source, 0, 1000, "--wav", "song.wav")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        lines = r.stderr.decode("utf-8").splitlines()
+        self.assertEqual(len(lines), 1, lines)
+        self.assertTrue(lines[0].startswith("songgen: sung on ん, having no reading: "), lines)
+        self.assertEqual(sorted(lines[0].split(": ")[-1].split("、")), sorted(["漢", "字", "Ａ", "Ｂ"]))
+        self.assertGreater(os.path.getsize(self.path("song.wav")), 44)
+
     def test_bad_options(self):
         for args in (["--wav", "-", "--ust", "-"], ["--musicxml", "-", "--wav", "-"], ["--wav"],
                      ["--wav", "a.wav", "--octave", "4"], ["--octave", "-"], ["--voice", ""]):
