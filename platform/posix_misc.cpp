@@ -1,5 +1,7 @@
-// The tick count and decimal formatting over the C library.
+// The tick count, the program's own path and decimal formatting over the C
+// library.
 #include <time.h>
+#include <unistd.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -23,4 +25,16 @@ int WINAPIV wsprintfA(LPSTR out, LPCSTR format, ...) {
     va_end(args);
     if (n < 0) return 0;
     return n < static_cast<int>(kLimit) ? n : static_cast<int>(kLimit) - 1;
+}
+
+DWORD WINAPI GetModuleFileNameA(HMODULE module, LPSTR name, DWORD size) {
+    if (module != nullptr || size == 0) return 0;
+    const ssize_t n = readlink("/proc/self/exe", name, size);
+    if (n <= 0) return 0;
+    if (static_cast<DWORD>(n) >= size) {
+        name[size - 1] = '\0';
+        return size;
+    }
+    name[n] = '\0';
+    return static_cast<DWORD>(n);
 }

@@ -61,6 +61,7 @@ typedef std::uintptr_t ULONG_PTR;
 typedef void* HANDLE;
 typedef struct HWND__* HWND;
 typedef struct HINSTANCE__* HINSTANCE;
+typedef HINSTANCE HMODULE;
 typedef struct SECURITY_ATTRIBUTES_* LPSECURITY_ATTRIBUTES;
 typedef struct OVERLAPPED_* LPOVERLAPPED;
 
@@ -173,6 +174,11 @@ void WINAPI SetLastError(DWORD error);
 
 // Milliseconds since the system started, wrapping every 49.7 days.
 DWORD WINAPI GetTickCount(void);
+
+// The path of the program's own executable (module null, the only one
+// known here) at name, terminated; returns its length, or 0 when it cannot
+// be had; a path of size bytes or more is cut to size - 1 and returns size.
+DWORD WINAPI GetModuleFileNameA(HMODULE module, LPSTR name, DWORD size);
 
 // User interface. Texts are CP932 bytes.
 INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR templateName,

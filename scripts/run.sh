@@ -6,6 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+scripts/fetch-voice.sh
 cmake --preset default
 cmake --build --preset default
 mkdir -p out

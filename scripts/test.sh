@@ -5,6 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh scripts/packages.txt scripts/packages-test.txt scripts/packages-web.txt
+scripts/fetch-voice.sh
 command -v npm >/dev/null || scripts/install-deps.sh scripts/packages-npm.txt
 scripts/setup-locale.sh
 # The web build and tests run under whichever node comes first on PATH; a
@@ -19,14 +20,15 @@ cmake --preset web
 scripts/web-libs.sh
 cmake --build --preset web
 # The engine in node: its songs, texts and refusals against those of the
-# Linux songgen just built. The page in Debian's headless Chromium, served
+# Linux songgen just built; its singer's WAV against songgen's. The page in Debian's headless Chromium, served
 # under a sub-path: its songs against songgen's, the keyboard, offline use
 # and the layout; playback and the score: the notes the player schedules and
 # sounds, the score of all 12 keys, the follow-along, widths, print and
 # offline; how the site is delivered: one download of each file, the
 # servers' headers, the icons; axe-core's audit, the borders' contrast and
 # silent audio. Then in Chromium, Firefox ESR and WebKitGTK alike: songs,
-# the score, the keys and offline.
+# the score, the keys and offline. The singer's worker in Chromium.
+timeout 300 node tests/web/singer_test.mjs build-web/site build/tools/songgen
 npm ci --prefix tests/web --no-audit --no-fund
 SITE=build-web/site SONGGEN=build/tools/songgen timeout 900 node --test tests/web/*.test.mjs
 

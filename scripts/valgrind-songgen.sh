@@ -3,32 +3,42 @@
 # saved as UTF-8 with characters to leave out, a refused one, a source that is
 # a FIFO, outputs that cannot be written, and a score and a UST written beside
 # the song; any memory error, leaked block or file left open fails, and so
-# does an unexpected exit status.
+# does an unexpected exit status. The voice is checked on a file cut short
+# through songgen, and sings one phrase through the same steps as songgen
+# (tests/voice/sing_first_phrase), since the whole song would take minutes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 songgen="$(pwd)/build/tools/songgen"
+sing_first_phrase="$(pwd)/build/tests/voice/sing_first_phrase"
+voice="$(pwd)/build/tools/nitech_jp_atr503_m001.htsvoice"
 example="$(pwd)/examples/source.txt"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 memcheck=(valgrind --quiet --error-exitcode=99 --leak-check=full --track-fds=yes)
 
 run() {  # run NAME EXPECTED-STATUS [OPTION...]: songgen in $work/NAME, already prepared
+  local name=$1 expected=$2
+  shift 2
+  run_program "$name" "$expected" "$songgen" --tick 1000 "$@"
+}
+
+run_program() {  # run_program NAME EXPECTED-STATUS PROGRAM [ARGUMENT...], in $work/NAME
   local name=$1 expected=$2 status=0
   shift 2
-  (cd "$work/$name" && "${memcheck[@]}" "$songgen" --tick 1000 "$@" >/dev/null 2>"$work/$name.log") || status=$?
+  (cd "$work/$name" && "${memcheck[@]}" "$@" >/dev/null 2>"$work/$name.log") || status=$?
   if [ "$status" -ne "$expected" ]; then
-    echo "valgrind songgen, $name: exit status $status, expected $expected" >&2
+    echo "valgrind $(basename "$1"), $name: exit status $status, expected $expected" >&2
     cat "$work/$name.log" >&2
     exit 1
   fi
   # A descriptor still open at exit that songgen did not inherit is a leak.
   if ! awk '/Open file descriptor/ { getline next_line; if (next_line !~ /inherited from parent/) bad = 1 }
             END { exit bad }' "$work/$name.log"; then
-    echo "valgrind songgen, $name: a file was left open" >&2
+    echo "valgrind $(basename "$1"), $name: a file was left open" >&2
     cat "$work/$name.log" >&2
     exit 1
   fi
-  echo "valgrind songgen, $name: clean (exit status $status)"
+  echo "valgrind $(basename "$1"), $name: clean (exit status $status)"
 }
 
 mkdir "$work/good" && cp "$example" "$work/good/source.txt"
@@ -45,3 +55,8 @@ mkdir -p "$work/blocked/random.mid" && cp "$example" "$work/blocked/source.txt"
 run blocked 3
 mkdir -p "$work/score-blocked/song.musicxml" && cp "$example" "$work/score-blocked/source.txt"
 run score-blocked 3 --musicxml song.musicxml --ust -
+mkdir "$work/voice-cut" && cp "$example" "$work/voice-cut/source.txt"
+head -c 600000 "$voice" > "$work/voice-cut/cut.htsvoice"
+run voice-cut 3 --wav song.wav --voice cut.htsvoice --ust song.ust
+mkdir "$work/phrase" && cp "$example" "$work/phrase/source.txt"
+run_program phrase 0 "$sing_first_phrase" "$voice"

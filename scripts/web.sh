@@ -8,6 +8,7 @@ cd "$(dirname "$0")/.."
 port=${1:-8000}
 scripts/install-deps.sh scripts/packages.txt scripts/packages-web.txt
 command -v npm >/dev/null || scripts/install-deps.sh scripts/packages-npm.txt
+scripts/fetch-voice.sh
 cmake --preset web
 scripts/web-libs.sh
 cmake --build --preset web

@@ -19,6 +19,13 @@
 #include "platform/winapi.h"
 #include "score/song_texts.h"
 #include "score/track_reader.h"
+#include "voice/pitch_curve.h"
+#include "voice/singer.h"
+#include "voice/song_voice.h"
+#include "voice/syllable_phonemes.h"
+#include "voice/voice_file.h"
+#include "voice/voice_place.h"
+#include "voice/wav_file.h"
 
 namespace {
 
@@ -26,7 +33,9 @@ constexpr int kExitRefused = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitNotWritten = 3;
 
-const char kUsage[] = "usage: songgen [--tick N] [--key K] [--musicxml FILE] [--ust FILE] [--help]\n";
+const char kUsage[] =
+    "usage: songgen [--tick N] [--key K] [--musicxml FILE] [--ust FILE] [--wav FILE] [--voice FILE]"
+    " [--octave N] [--help]\n";
 
 const char kHelp[] =
     "Composes one random song from \"source.txt\" in the current directory and\n"
@@ -48,8 +57,19 @@ const char kHelp[] =
     "             CP932, lines ended by CR LF), for UTAU and the singing editors\n"
     "             that import it: the same notes, lyrics and tempo, named by the\n"
     "             song's first phrase; with FILE \"-\" it goes to standard output\n"
-    "             instead of the lyrics. Only one of --musicxml and --ust may\n"
-    "             be \"-\".\n"
+    "             instead of the lyrics.\n"
+    "  --wav FILE also writes the song sung to FILE (WAV, 48000 Hz, 16-bit,\n"
+    "             mono): each syllable on its note, from the song's start to the\n"
+    "             end of its last note; with FILE \"-\" it goes to standard\n"
+    "             output instead of the lyrics. A syllable without a reading\n"
+    "             (kanji, letters) is sung on \"N\" and named on standard error.\n"
+    "             Only one of --musicxml, --ust and --wav may be \"-\".\n"
+    "  --voice FILE\n"
+    "             the voice to sing with (.htsvoice, 48000 Hz, Japanese); default:\n"
+    "             the one that comes with songgen, beside it or in\n"
+    "             ../share/randomsong\n"
+    "  --octave N sing N octaves away from the written notes (-3 to 3);\n"
+    "             default -1, where the bundled man's voice sings best\n"
     "  --help     this text\n"
     "\n"
     "source.txt: kana, %u to %u bytes, in CP932 with lines ended by CR LF, or\n"
@@ -62,7 +82,10 @@ const char kHelp[] =
     "written, the reason goes to standard error); 2 bad options; 3 an output\n"
     "could not be written: a file (\"death\" on standard error; the other files\n"
     "are still written), standard output, or all of them when the memory for\n"
-    "the song cannot be had or this system cannot convert source.txt to CP932.\n";
+    "the song cannot be had or this system cannot convert source.txt to CP932;\n"
+    "also when the voice is missing, empty, truncated, not a voice or not one\n"
+    "that can sing the song (the reason on standard error; the other files\n"
+    "are still written).\n";
 
 struct Options {
     std::uint32_t tick;
@@ -70,6 +93,9 @@ struct Options {
     int key;
     const char* musicxml;  // the score's file, "-" for standard output, null for none
     const char* ust;       // the UST's file, likewise
+    const char* wav;       // the sung song's file, likewise
+    const char* voice;     // the voice's file, null for the bundled one
+    int octave;            // octaves from the written pitch that the voice sings
 };
 
 // A text of the song that songgen writes on request.
@@ -119,6 +145,15 @@ bool FlushStandardOutput() {
     return false;
 }
 
+// An octave shift, -3 to 3.
+bool ParseOctave(const char* text, int* octave) {
+    unsigned long long magnitude = 0;
+    const bool negative = text != nullptr && *text == '-';
+    if (!ParseNumber(negative ? text + 1 : text, 3, &magnitude)) return false;
+    *octave = negative ? -static_cast<int>(magnitude) : static_cast<int>(magnitude);
+    return true;
+}
+
 // The help text on standard output; the exit status.
 int PrintHelp() {
     std::fputs(kUsage, stdout);
@@ -145,6 +180,14 @@ int ParseOptions(int argc, char** argv, Options* options) {
         } else if (std::strcmp(arg, "--ust") == 0 && value != nullptr && *value != '\0') {
             options->ust = value;
             ++i;
+        } else if (std::strcmp(arg, "--wav") == 0 && value != nullptr && *value != '\0') {
+            options->wav = value;
+            ++i;
+        } else if (std::strcmp(arg, "--voice") == 0 && value != nullptr && *value != '\0') {
+            options->voice = value;
+            ++i;
+        } else if (std::strcmp(arg, "--octave") == 0 && ParseOctave(value, &options->octave)) {
+            ++i;
         } else if (key >= 0) {
             options->key = key;
             ++i;
@@ -153,8 +196,8 @@ int ParseOptions(int argc, char** argv, Options* options) {
             return kExitUsage;
         }
     }
-    if (ToOutput(options->musicxml) && ToOutput(options->ust)) {
-        std::fprintf(stderr, "songgen: only one of --musicxml and --ust may be -\n%s", kUsage);
+    if (ToOutput(options->musicxml) + ToOutput(options->ust) + ToOutput(options->wav) > 1) {
+        std::fprintf(stderr, "songgen: only one of --musicxml, --ust and --wav may be -\n%s", kUsage);
         return kExitUsage;
     }
     return 0;
@@ -186,10 +229,91 @@ bool PutSongText(const SongText& text, const char* target, const SongScore& scor
 // The lyrics, or in their place the text that goes to standard output, and
 // the files of the texts asked for. False when one of them was not written.
 bool PrintLyricsAndTexts(const Options& options, const SongScore& score, const SongReport& report) {
-    if (!ToOutput(options.musicxml) && !ToOutput(options.ust)) PrintLyrics(report);
+    if (!ToOutput(options.musicxml) && !ToOutput(options.ust) && !ToOutput(options.wav)) {
+        PrintLyrics(report);
+    }
     const bool musicXmlWritten = PutSongText(kMusicXmlText, options.musicxml, score);
     const bool ustWritten = PutSongText(kUstText, options.ust, score);
     return musicXmlWritten && ustWritten;
+}
+
+// Why a voice file cannot sing, in plain words.
+std::string VoiceFaultText(VoiceFault fault, const VoiceFacts& facts) {
+    switch (fault) {
+    case kVoiceFit: return "fits";
+    case kVoiceMissing: return "cannot be opened";
+    case kVoiceEmpty: return "is empty";
+    case kVoiceTooLarge: return "is too large to be a voice";
+    case kVoiceNotAVoice: return "is not a voice (an .htsvoice file)";
+    case kVoiceTruncated: return "is cut short: its header declares data past its end";
+    case kVoiceUnfit: break;
+    }
+    std::string text = std::string("cannot sing the song: ") + facts.unfit;
+    if (facts.phoneme[0] != '\0') text += std::string(" (") + facts.phoneme + ")";
+    return text;
+}
+
+// The voice file to sing with, checked, in path; false after a message
+// when there is none that fits.
+bool FindVoice(const Options& options, std::string* path) {
+    char bundled[4096];
+    if (options.voice != nullptr) {
+        *path = options.voice;
+    } else if (FindBundledVoice(bundled, sizeof bundled)) {
+        *path = bundled;
+    } else {
+        std::fputs("songgen: the voice that comes with songgen cannot be found\n", stderr);
+        return false;
+    }
+    std::uint32_t size = 0;
+    VoiceFault fault = kVoiceFit;
+    VoiceFacts facts = {};
+    std::uint8_t* bytes = ReadVoiceFile(path->c_str(), &size, &fault);
+    if (bytes != nullptr) fault = CheckVoiceBytes(bytes, size, kSungPhonemeNames, kSungPhonemeCount, &facts);
+    std::free(bytes);
+    if (fault == kVoiceFit) return true;
+    std::fprintf(stderr, "songgen: the voice %s %s; no WAV written\n", path->c_str(),
+                 VoiceFaultText(fault, facts).c_str());
+    return false;
+}
+
+// Names, once each, the syllables that have no reading and are sung on ん.
+void ReportUnread(const SongScore& score) {
+    std::string names;
+    for (std::uint32_t i = 0; i < score.noteCount; ++i) {
+        const ScoreNote& note = score.notes[i];
+        const auto* text = reinterpret_cast<const std::uint8_t*>(note.cp932);
+        if (ReadSyllable(text, note.cp932Size).sound != kSoundUnread) continue;
+        const std::string name(note.lyric, note.lyricSize);
+        if (("、" + names + "、").find("、" + name + "、") != std::string::npos) continue;
+        names += (names.empty() ? "" : "、") + name;
+    }
+    if (!names.empty()) std::fprintf(stderr, "songgen: sung on ん, having no reading: %s\n", names.c_str());
+}
+
+bool ToStandardOutput(void*, const std::uint8_t* bytes, std::uint32_t size) {
+    return std::fwrite(bytes, 1, size, stdout) == size;
+}
+
+// The song sung into options.wav, a file or "-"; nothing when it is null.
+// False after a message when it was not written.
+bool PutSungSong(const Options& options, const SongScore& score) {
+    if (options.wav == nullptr) return true;
+    std::string voice;
+    if (!FindVoice(options, &voice)) return false;
+    SongVoice* song = static_cast<SongVoice*>(std::malloc(sizeof(SongVoice)));
+    const bool ready = song != nullptr && LoadSinger(voice.c_str()) && BeginSong(song, &score, options.octave);
+    if (ready) ReportUnread(score);
+    // A file that cannot be written says "death" itself, and takes no WAV
+    // that the engine could not finish.
+    const bool ok = ready && (ToOutput(options.wav) ? SingWav(song, ToStandardOutput, nullptr)
+                                                    : WriteWavFile(options.wav, song));
+    if (!ok && (!ready || ToOutput(options.wav))) {
+        std::fprintf(stderr, "songgen: the song could not be sung with the voice %s\n", voice.c_str());
+    }
+    ReleaseSinger();
+    std::free(song);
+    return ok;
 }
 
 }  // namespace
@@ -197,12 +321,12 @@ bool PrintLyricsAndTexts(const Options& options, const SongScore& score, const S
 int main(int argc, char** argv) {
     PrepareConsoleOutput();
     argv = Utf8Arguments(&argc, argv);
-    Options options = {0, false, 0, nullptr, nullptr};
+    Options options = {0, false, 0, nullptr, nullptr, nullptr, nullptr, kDefaultOctave};
     if (const int status = ParseOptions(argc, argv, &options)) return status;
     SongScore score = {};
     std::vector<LeftOutLine> leftOut;
     // The song's score is captured when a text of it is wanted.
-    const bool textWanted = options.musicxml != nullptr || options.ust != nullptr;
+    const bool textWanted = options.musicxml != nullptr || options.ust != nullptr || options.wav != nullptr;
     const SongReport report =
         GenerateReportedSong(options.tickGiven ? options.tick : GetTickCount(), options.key,
                              textWanted ? &score : nullptr, &leftOut);
@@ -215,8 +339,9 @@ int main(int argc, char** argv) {
     }
     ReportLeftOut(leftOut);
     const bool textsWritten = PrintLyricsAndTexts(options, score, report);
+    const bool sung = PutSungSong(options, score);
     const bool printed = FlushStandardOutput();
-    return report.lyricsWritten && report.songWritten && textsWritten && printed
+    return report.lyricsWritten && report.songWritten && textsWritten && sung && printed
                ? 0
                : kExitNotWritten;
 }

@@ -50,25 +50,30 @@ for path in usr/bin/randomsong usr/bin/songgen usr/share/applications/randomsong
             usr/share/icons/hicolor/48x48/apps/randomsong.png \
             usr/share/icons/hicolor/scalable/apps/randomsong.svg \
             usr/share/doc/randomsong/copyright usr/share/doc/randomsong/changelog.gz \
-            usr/share/man/man1/songgen.1.gz usr/share/man/man1/randomsong.1.gz; do
+            usr/share/man/man1/songgen.1.gz usr/share/man/man1/randomsong.1.gz \
+            usr/share/randomsong/nitech_jp_atr503_m001.htsvoice; do
   check "installed $path" yes "$([ -f "$root/$path" ] && echo yes || echo no)"
 done
 check "the copyright file grants the MIT licence" "Files: * / License: Expat" \
   "$(grep -A2 '^Files: \*' "$share/doc/randomsong/copyright" | grep -o '^License: Expat' |
      sed 's|^|Files: * / |')"
+check "the copyright file names the engine and the voice" "BSD-3-clause CC-BY-3.0" \
+  "$(grep -o '^License: \(BSD-3-clause\|CC-BY-3.0\)$' "$share/doc/randomsong/copyright" |
+     sed 's/^License: //' | sort | tr '\n' ' ' | sed 's/ $//')"
 check "installed programs are stripped" "" \
   "$(file "$root/usr/bin/randomsong" "$root/usr/bin/songgen" | grep -v ', stripped' || true)"
 
-# The installed example through the installed songgen and the build's one.
+# The installed example through the installed songgen, which sings with the
+# installed voice, and the build's one.
 for who in installed build; do
   mkdir -p "$work/$who"
   cp "$share/doc/randomsong/examples/source.txt" "$work/$who/source.txt"
 done
 status=0
-(cd "$work/installed" && "$root/usr/bin/songgen" --tick 1000 --key 0 >lyrics.out) || status=$?
+(cd "$work/installed" && "$root/usr/bin/songgen" --tick 1000 --key 0 --wav song.wav >lyrics.out) || status=$?
 check "installed songgen's exit status" 0 "$status"
-(cd "$work/build" && "$build_songgen" --tick 1000 --key 0 >lyrics.out)
-for f in tmp.txt random.mid lyrics.out; do
+(cd "$work/build" && "$build_songgen" --tick 1000 --key 0 --wav song.wav >lyrics.out)
+for f in tmp.txt random.mid song.wav lyrics.out; do
   check "$f as the build's songgen writes it" yes \
     "$(cmp -s "$work/installed/$f" "$work/build/$f" && echo yes || echo no)"
 done

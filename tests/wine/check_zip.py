@@ -1,10 +1,11 @@
 """Makes the Windows zip as a release does and checks it as a user gets it,
 then leaves it unpacked for the tests that run the programs from it:
 
-    check_zip.py CPACK CPACK_CONFIG OBJDUMP EXAMPLE_SOURCE WORK_DIR
+    check_zip.py CPACK CPACK_CONFIG OBJDUMP EXAMPLE_SOURCE VOICE WORK_DIR
 
-The programs must be stripped, at most 256 KiB each and import only DLLs
-that every Windows has.
+The programs must be stripped, randomsong.exe at most 256 KiB and songgen.exe,
+which carries the speech engine, at most 384 KiB, and import only DLLs that
+every Windows has; songgen.exe's voice lies beside it.
 """
 import os
 import re
@@ -13,13 +14,14 @@ import subprocess
 import sys
 import zipfile
 
-CONTENTS = {"randomsong.exe", "songgen.exe", "source.txt", "readme.txt", "LICENSE.txt"}
-MAX_PROGRAM_BYTES = 256 * 1024
+VOICE = "nitech_jp_atr503_m001.htsvoice"
+CONTENTS = {"randomsong.exe", "songgen.exe", VOICE, "source.txt", "readme.txt", "LICENSE.txt"}
+MAX_PROGRAM_BYTES = {"randomsong.exe": 256 * 1024, "songgen.exe": 384 * 1024}
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "shell32.dll", "advapi32.dll",
                "comctl32.dll", "msvcrt.dll"}
 # What the readme must tell a user about, in its own words.
 README_TOPICS = ["source.txt", "CP932", "CR LF", "UTF-8", "UTF-16", "tmp.txt", "random.mid",
-                 "--tick", "--key", "終了コード", "生成"]
+                 "--tick", "--key", "--wav", "終了コード", "生成"]
 
 
 def make_zip(cpack, config, work):
@@ -36,8 +38,8 @@ def program_failures(objdump, path):
     name = os.path.basename(path)
     failures = []
     size = os.path.getsize(path)
-    if size > MAX_PROGRAM_BYTES:
-        failures.append("%s is %d bytes, over %d" % (name, size, MAX_PROGRAM_BYTES))
+    if size > MAX_PROGRAM_BYTES[name]:
+        failures.append("%s is %d bytes, over %d" % (name, size, MAX_PROGRAM_BYTES[name]))
     headers = subprocess.run([objdump, "-h", path], check=True, capture_output=True,
                              text=True).stdout
     if ".debug" in headers:
@@ -65,12 +67,13 @@ def license_failures(data):
         return ["LICENSE.txt has line ends other than CR LF"]
     text = data.decode("utf-8")
     wanted = ["MIT License", "Copyright (c) 2026 the randomsong authors", "GCC Runtime Library",
-              "mingw-w64"]
+              "mingw-w64", "HTS Engine API", "Neither the name of the HTS working group",
+              "HTS Voice NIT ATR503 M001 1.05", "https://creativecommons.org/licenses/by/3.0/"]
     return ["LICENSE.txt does not mention %s" % t for t in wanted if t not in text]
 
 
 def main():
-    cpack, config, objdump, example, work = sys.argv[1:6]
+    cpack, config, objdump, example, voice, work = sys.argv[1:7]
     path = make_zip(cpack, config, work)
     unpacked = os.path.join(work, "unpacked")
     with zipfile.ZipFile(path) as archive:
@@ -88,6 +91,9 @@ def main():
     with open(os.path.join(unpacked, "source.txt"), "rb") as f, open(example, "rb") as g:
         if f.read() != g.read():
             failures.append("source.txt is not the example source")
+    with open(os.path.join(unpacked, VOICE), "rb") as f, open(voice, "rb") as g:
+        if f.read() != g.read():
+            failures.append("%s is not the fetched voice" % VOICE)
     for failure in failures:
         print("FAIL: " + failure)
     if not failures:

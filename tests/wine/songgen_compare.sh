@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # songgen.exe under Wine against the worked example: key Ｃ, tick count 1000.
 # Its files must equal the example's expected files byte for byte, and, when
-# a Linux songgen is at hand, that program's files, score, UST and printed
+# a Linux songgen is at hand, that program's files, score, UST, sung WAV and printed
 # lyrics too.
 #   songgen_compare.sh WINE_RUN PREFIX SONGGEN_EXE FIXTURES [LINUX_SONGGEN]
 set -euo pipefail
@@ -15,7 +15,7 @@ generate() {  # folder, program...
   shift
   mkdir -p "$folder"
   cp "$fixtures/example-source.txt" "$folder/source.txt"
-  (cd "$folder" && "$@" --tick 1000 --key 0 --musicxml song.musicxml --ust song.ust >lyrics.out)
+  (cd "$folder" && "$@" --tick 1000 --key 0 --musicxml song.musicxml --ust song.ust --wav song.wav >lyrics.out)
 }
 
 same() {  # what, expected, got
@@ -33,7 +33,7 @@ same "tmp.txt, expected" "$fixtures/example-c-1000.txt" "$work/windows/tmp.txt"
 same "random.mid, expected" "$fixtures/example-c-1000.mid" "$work/windows/random.mid"
 if [ -n "$linux" ] && [ -x "$linux" ]; then
   generate "$work/linux" "$linux"
-  for f in tmp.txt random.mid song.musicxml song.ust lyrics.out; do
+  for f in tmp.txt random.mid song.musicxml song.ust song.wav lyrics.out; do
     same "$f, Linux build" "$work/linux/$f" "$work/windows/$f"
   done
 else

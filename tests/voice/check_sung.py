@@ -1,0 +1,266 @@
+"""songgen --wav as a listener would judge it: the WAV's header and length,
+each note sung in tune and on time, measured from the audio by aubio's
+pitch tracker (checked first on synthetic tones), the level; and voices
+that cannot sing, made from the real one.
+
+    check_sung.py SONGGEN SOURCE_DIR VOICE
+"""
+import math
+import os
+import random
+import shutil
+import statistics
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+import wave
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "score"))
+import song_files  # noqa: E402
+
+SONGGEN, SOURCES, VOICE = sys.argv[1:4]
+del sys.argv[1:4]
+song_files.SOURCES = SOURCES
+RATE = 48000
+FRAME = 0.005  # seconds
+FULL_SCALE = 32768
+TEMPO = 458015e-6 / 120  # seconds a tick, the song's own tempo
+# aubio's YIN in the frequency domain with a 5 ms hop: for the pitch an
+# 85 ms window, which the tone test shows within a few cents down to 110 Hz;
+# for where voicing starts a 21 ms one, which blurs a note's edges less.
+TRACKER = ["aubiopitch", "-p", "yinfft", "-H", "240", "-u", "midi"]
+PITCH_WINDOW, VOICING_WINDOW = 4096, 1024
+# The MIDI range where a pitch counts as sung; the voicing track's higher
+# limit keeps the octave slips of its short window, not the hiss of a
+# consonant, which it hears near note 106.
+LOWEST, HIGHEST, VOICING_HIGHEST = 36, 84, 96
+# Kana whose consonant is voiceless, so that the vowel starts where voicing
+# does (h, often voiced between vowels, left out).
+UNVOICED_START = set("かきくけこさしすせそたちつてとぱぴぷぺぽ"
+                     "カキクケコサシスセソタチツテトパピプペポ")
+VOWELS = set("あいうえおアイウエオ")
+GEMINATES = set("っッ")
+LONG = set("ー゛゜")
+
+
+def write_wav(path, samples):
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(RATE)
+        w.writeframes(struct.pack(f"<{len(samples)}h", *samples))
+
+
+def track(path, window=PITCH_WINDOW, highest=HIGHEST):
+    """(time in s, MIDI pitch or None) every 5 ms."""
+    out = subprocess.run(TRACKER + ["-B", str(window), "-i", path], capture_output=True, text=True,
+                         check=True).stdout
+    frames = []
+    for line in out.splitlines():
+        t, p = map(float, line.split())
+        frames.append((t, p if LOWEST <= p <= highest else None))
+    return frames
+
+
+def median_pitch(frames, start, end):
+    voiced = [p for t, p in frames if start <= t <= end and p is not None]
+    return statistics.median(voiced) if voiced else None
+
+
+def longest_voiced(frames, start, end):
+    best = run = 0
+    for t, p in frames:
+        if start <= t < end:
+            run = run + 1 if p is not None else 0
+            best = max(best, run)
+    return best
+
+
+def voicing_onset(frames, within):
+    """Where the voiced run that holds the time within starts."""
+    i = min(range(len(frames)), key=lambda k: abs(frames[k][0] - within))
+    if frames[i][1] is None:
+        return None
+    while i > 0 and frames[i - 1][1] is not None:
+        i -= 1
+    return frames[i][0]
+
+
+def percentile(values, fraction):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(math.ceil(fraction * len(ordered))) - 1)]
+
+
+class TrackerTest(unittest.TestCase):
+    """The tracker itself, on tones with harmonics the way a voice has them."""
+
+    def test_tones_in_tune_and_on_time(self):
+        with tempfile.TemporaryDirectory() as folder:
+            for hz in (110, 165, 247, 311):
+                tone = [int(6000 * (math.sin(2 * math.pi * hz * i / RATE) +
+                                    0.5 * math.sin(4 * math.pi * hz * i / RATE) +
+                                    0.3 * math.sin(6 * math.pi * hz * i / RATE)))
+                        for i in range(int(0.25 * RATE))]
+                path = os.path.join(folder, f"{hz}.wav")
+                write_wav(path, [0] * (RATE // 2) + tone + [0] * (RATE // 2))
+                frames = track(path)
+                voicing = track(path, VOICING_WINDOW, VOICING_HIGHEST)
+                cents = 100 * (median_pitch(frames, 0.575, 0.675) - (69 + 12 * math.log2(hz / 440)))
+                with self.subTest(hz=hz):
+                    self.assertLess(abs(cents), 10)
+                    self.assertLess(abs(voicing_onset(voicing, 0.625) - 0.5), 0.011)
+
+
+class SungSongTest(song_files.SongFolderTest):
+    songgen = SONGGEN
+
+    def sing(self, key):
+        r = self.song("examples/source.txt", key, 1000, "--wav", "song.wav")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        notes, _ = song_files.midi_notes(self.path("random.mid"))
+        return notes, self.read("song.wav")
+
+    def check_header(self, wav):
+        self.assertEqual(wav[:4], b"RIFF")
+        self.assertEqual(struct.unpack("<I", wav[4:8])[0], len(wav) - 8)
+        self.assertEqual(wav[8:16], b"WAVEfmt ")
+        # PCM, mono, 48000 Hz, 96000 bytes a second, 2 bytes a sample, 16 bits
+        self.assertEqual(struct.unpack("<IHHIIHH", wav[16:36]), (16, 1, 1, RATE, 2 * RATE, 2, 16))
+        self.assertEqual(wav[36:40], b"data")
+        self.assertEqual(struct.unpack("<I", wav[40:44])[0], len(wav) - 44)
+
+    def check_level(self, samples):
+        peak = max(abs(s) for s in samples)
+        rms = math.sqrt(sum(s * s for s in samples[::7]) / len(samples[::7]))
+        self.assertLess(peak, FULL_SCALE - 1, "a sample is clipped")
+        self.assertGreater(rms, 0.01 * FULL_SCALE, "the song is silent")
+        self.assertLess(abs(sum(samples) / len(samples)), 0.001 * FULL_SCALE)
+
+    def check_notes(self, notes, path, key):
+        """In tune, voiced, and each vowel on its note; returns the figures."""
+        frames, voicing = track(path), track(path, VOICING_WINDOW, VOICING_HIGHEST)
+        cents, onsets, unvoiced = [], [], []
+        for i, (pitch, onset, lyric) in enumerate(notes):
+            start, end = onset * TEMPO, (onset + 60) * TEMPO
+            if lyric[0] in GEMINATES:
+                continue
+            if longest_voiced(voicing, start, end) < 4:
+                unvoiced.append((i, lyric))
+            heard = median_pitch(frames, start + 0.3 * (end - start), start + 0.7 * (end - start))
+            cents.append(100 * abs(heard - (pitch - 12)) if heard is not None else math.inf)
+            after_rest = i == 0 or notes[i - 1][1] + 60 < onset
+            if i > 0 and (lyric[0] in UNVOICED_START or (lyric[0] in VOWELS and after_rest)):
+                heard_onset = voicing_onset(voicing, start + 0.4 * (end - start))
+                onsets.append(abs(heard_onset - start) if heard_onset is not None else math.inf)
+        self.assertEqual(unvoiced, [], f"key {key}: notes without a voiced stretch")
+        in_tune = sum(c <= 50 for c in cents) / len(cents)
+        self.assertGreaterEqual(in_tune, 0.95, f"key {key}: notes within 50 cents")
+        self.assertGreater(len(onsets), 40)
+        self.assertLessEqual(percentile(onsets, 0.95), 0.030, f"key {key}: vowel onsets")
+        return in_tune, percentile(cents, 0.95), percentile(onsets, 0.95), len(onsets)
+
+    def test_three_keys(self):
+        for key in (0, 6, 11):
+            with self.subTest(key=key):
+                notes, wav = self.sing(key)
+                self.check_header(wav)
+                samples = struct.unpack(f"<{(len(wav) - 44) // 2}h", wav[44:])
+                song_end = (notes[-1][1] + 60) * TEMPO
+                self.assertLessEqual(abs(len(samples) / RATE - song_end), FRAME)
+                self.check_level(samples)
+                figures = self.check_notes(notes, self.path("song.wav"), key)
+                print(f"key {key}: {figures[0]:.1%} of the notes within 50 cents, 95th percentile "
+                      f"{figures[1]:.1f} cents; vowel onsets' 95th percentile {1000 * figures[2]:.1f} ms "
+                      f"over {figures[3]} notes", file=sys.stderr)
+
+
+class SungOutputTest(song_files.SongFolderTest):
+    songgen = SONGGEN
+
+    def test_standard_output_holds_the_file_bytes(self):
+        self.assertEqual(self.song("examples/source.txt", 0, 1000, "--wav", "song.wav").returncode, 0)
+        r = self.song("examples/source.txt", 0, 1000, "--wav", "-")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(r.stdout, self.read("song.wav"))
+
+    def test_syllables_without_a_reading_named_once(self):
+        source = "さくら\r\n漢字のうた\r\nＡＢです\r\n".encode("cp932")
+        r = self.song(source, 0, 1000, "--wav", "song.wav")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        lines = r.stderr.decode("utf-8").splitlines()
+        self.assertEqual(len(lines), 1, lines)
+        self.assertTrue(lines[0].startswith("songgen: sung on ん, having no reading: "), lines)
+        self.assertEqual(sorted(lines[0].split(": ")[-1].split("、")), sorted(["漢", "字", "Ａ", "Ｂ"]))
+        self.assertGreater(os.path.getsize(self.path("song.wav")), 44)
+
+    def test_bad_options(self):
+        for args in (["--wav", "-", "--ust", "-"], ["--musicxml", "-", "--wav", "-"], ["--wav"],
+                     ["--wav", "a.wav", "--octave", "4"], ["--octave", "-"], ["--voice", ""]):
+            with self.subTest(args=args):
+                r = self.song("examples/source.txt", 0, 1000, *args)
+                self.assertEqual(r.returncode, 2, r.stderr)
+                self.assertIn(b"usage: songgen", r.stderr)
+
+
+def truncated(voice):
+    return voice[:len(voice) // 2]
+
+
+def past_the_end(voice):
+    """The last declared range made to end a byte past the data."""
+    header_end = voice.index(b"[DATA]\n") + 7
+    header = voice[:header_end].decode("ascii")
+    data_size = len(voice) - header_end
+    lines = header.split("\n")
+    for i in range(len(lines) - 1, -1, -1):
+        if lines[i].startswith("GV_TREE[LF0]:"):
+            first = lines[i].split(":")[1].split("-")[0]
+            lines[i] = f"GV_TREE[LF0]:{first}-{data_size}"
+            break
+    return "\n".join(lines).encode("ascii") + voice[header_end:]
+
+
+def rate_of(rate):
+    return lambda voice: voice.replace(b"SAMPLING_FREQUENCY:48000", f"SAMPLING_FREQUENCY:{rate}".encode(), 1)
+
+
+class BadVoiceTest(song_files.SongFolderTest):
+    songgen = SONGGEN
+    CASES = [  # name, the file made from the real voice (None: no file), what stderr says
+        ("missing", None, "cannot be opened"),
+        ("empty", lambda voice: b"", "is empty"),
+        ("truncated", truncated, "is cut short"),
+        ("random bytes", lambda voice: random.Random(24).randbytes(len(voice)), "is not a voice"),
+        ("declared past the end", past_the_end, "is cut short"),
+        ("another rate", rate_of(16000), "cannot sing the song: its sampling rate"),
+        ("a phoneme it lacks", lambda voice: voice.replace(b'"*^ky-*"', b'"*^qq-*"'), "(ky)"),
+    ]
+
+    def test_bad_voices(self):
+        with open(VOICE, "rb") as f:
+            voice = f.read()
+        for name, make, said in self.CASES:
+            with self.subTest(name):
+                for leftover in ("tmp.txt", "random.mid", "song.ust", "song.wav"):
+                    if os.path.exists(self.path(leftover)):
+                        os.remove(self.path(leftover))
+                if make is not None:
+                    with open(self.path("bad.htsvoice"), "wb") as f:
+                        f.write(make(voice))
+                r = self.song("examples/source.txt", 0, 1000, "--ust", "song.ust", "--wav", "song.wav",
+                              "--voice", "bad.htsvoice")
+                self.assertEqual(r.returncode, 3, r.stderr)
+                message = r.stderr.decode("utf-8")
+                self.assertIn("songgen: the voice bad.htsvoice", message)
+                self.assertIn(said, message)
+                self.assertEqual(message.count("\n"), 1, message)
+                for written in ("tmp.txt", "random.mid", "song.ust"):
+                    self.assertTrue(os.path.getsize(self.path(written)) > 0, written)
+                self.assertFalse(os.path.exists(self.path("song.wav")))
+                self.assertFalse(os.path.exists(self.path("song.wav.new")))
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,103 @@
+#include "voice/singer.h"
+
+#include <HTS_engine.h>
+
+#include "voice/voice_file.h"
+
+namespace {
+
+constexpr std::size_t kLogF0Stream = 1;  // the stream after the spectrum's, as the voice's check made sure
+constexpr std::size_t kEdgeStateFrames = 4;
+
+HTS_Engine g_engine;    // the engine, initialised by LoadSinger
+bool g_loaded = false;  // g_engine holds a voice
+
+bool MakeStates(char** labels, std::size_t count, bool timed) {
+    HTS_Engine_set_phoneme_alignment_flag(&g_engine, timed ? TRUE : FALSE);
+    return g_loaded && count > 0 &&
+           HTS_Engine_generate_state_sequence_from_strings(&g_engine, labels, count) == TRUE &&
+           g_engine.label.size == count;
+}
+
+// The generated log F0 holds voiced frames only, in order; each takes the
+// curve's value at its frame.
+void WriteLogF0(const double* logF0, std::uint32_t frameCount) {
+    HTS_PStream* stream = &g_engine.pss.pstream[kLogF0Stream];
+    std::size_t voiced = 0;
+    for (std::uint32_t t = 0; t < frameCount && voiced < stream->length; ++t) {
+        if (stream->msd_flag[t] == TRUE) stream->par[voiced++][0] = logF0[t];
+    }
+}
+
+// A label that sings is voiced in every state, whatever the voice would
+// say, and holds its middle state: the others, the way into the vowel and
+// out of it, keep at most kEdgeStateFrames each, and the middle one takes
+// the rest. A speaking voice would stretch them all alike, and fade a
+// phrase's last vowel into a whisper long before its note ends.
+void SustainLabels(const bool* voiced, std::size_t count) {
+    double* msd = g_engine.sss.sstream[kLogF0Stream].msd;
+    std::size_t* duration = g_engine.sss.duration;
+    const std::size_t states = g_engine.sss.nstate;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!voiced[i]) continue;
+        std::size_t* d = duration + i * states;
+        for (std::size_t s = 0; s < states; ++s) {
+            msd[i * states + s] = 1.0;
+            if (s == states / 2 || d[s] <= kEdgeStateFrames) continue;
+            d[states / 2] += d[s] - kEdgeStateFrames;
+            d[s] = kEdgeStateFrames;
+        }
+    }
+}
+
+}  // namespace
+
+// The engine's own report of a problem, in place of the one that prints it
+// and exits: every call of the engine here checks what it returns, and the
+// caller reports once.
+extern "C" void HTS_error(int, const char*, ...) {}
+
+bool LoadSinger(const char* name) {
+    ReleaseSinger();
+    HTS_Engine_initialize(&g_engine);
+    char* voices[] = {const_cast<char*>(name)};
+    g_loaded = HTS_Engine_load(&g_engine, voices, 1) == TRUE &&
+               HTS_Engine_get_sampling_frequency(&g_engine) == kVoiceSamplingRate &&
+               HTS_Engine_get_fperiod(&g_engine) == kVoiceFramePeriod &&
+               HTS_Engine_get_nstream(&g_engine) > kLogF0Stream;
+    if (!g_loaded) HTS_Engine_clear(&g_engine);
+    return g_loaded;
+}
+
+void ReleaseSinger() {
+    if (g_loaded) HTS_Engine_clear(&g_engine);
+    g_loaded = false;
+}
+
+bool PredictFrames(char** labels, std::size_t count, std::uint32_t* frames) {
+    const bool made = MakeStates(labels, count, false);
+    const std::size_t states = HTS_Engine_get_nstate(&g_engine);
+    for (std::size_t i = 0; made && i < count; ++i) {
+        frames[i] = 0;
+        for (std::size_t s = 0; s < states; ++s) {
+            frames[i] += static_cast<std::uint32_t>(HTS_Engine_get_state_duration(&g_engine, i * states + s));
+        }
+    }
+    if (g_loaded) HTS_Engine_refresh(&g_engine);
+    return made;
+}
+
+bool RenderLabels(char** labels, const bool* voiced, std::size_t count, const double* logF0,
+                  std::uint32_t frameCount, double* samples) {
+    bool made = MakeStates(labels, count, true) && g_engine.sss.total_frame == frameCount;
+    if (made) SustainLabels(voiced, count);
+    made = made && HTS_Engine_generate_parameter_sequence(&g_engine) == TRUE;
+    if (made) WriteLogF0(logF0, frameCount);
+    made = made && HTS_Engine_generate_sample_sequence(&g_engine) == TRUE &&
+           HTS_Engine_get_nsamples(&g_engine) == std::size_t{frameCount} * kVoiceFramePeriod;
+    for (std::size_t i = 0; made && i < std::size_t{frameCount} * kVoiceFramePeriod; ++i) {
+        samples[i] = HTS_Engine_get_generated_speech(&g_engine, i);
+    }
+    if (g_loaded) HTS_Engine_refresh(&g_engine);
+    return made;
+}

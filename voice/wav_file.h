@@ -1,0 +1,23 @@
+// The song sung into a WAV, as a file written whole or not at all, or as
+// bytes handed on utterance by utterance (for standard output).
+#ifndef RANDOMSONG_VOICE_WAV_FILE_H
+#define RANDOMSONG_VOICE_WAV_FILE_H
+
+#include <cstdint>
+
+#include "voice/song_voice.h"
+
+// Takes size bytes of the WAV, in order; false to stop.
+using WavSink = bool (*)(void* context, const std::uint8_t* bytes, std::uint32_t size);
+
+// Sings every utterance of song, from the first, and hands the WAV's
+// header and then each utterance's samples to sink. False when an
+// utterance cannot be sung, no memory is left or sink says stop.
+bool SingWav(SongVoice* song, WavSink sink, void* context);
+
+// Sings song into the WAV file name through OpenOutputFile. True when name
+// holds the WAV now; otherwise the "death" box has been shown and an
+// earlier file of that name keeps its content.
+bool WriteWavFile(const char* name, SongVoice* song);
+
+#endif  // RANDOMSONG_VOICE_WAV_FILE_H

@@ -1,0 +1,41 @@
+// The singer's worker: loads sing.wasm and the voice, then sings each song
+// it is given phrase by phrase, posting each phrase as soon as it is sung,
+// so that the page can play the first while the rest are sung. A new song
+// stops the one before it between two phrases.
+//
+// Messages in:  {type: 'load', voiceUrl}
+//               {type: 'song', id, songFile, key, octave}
+// Messages out: {type: 'loaded'} or {type: 'failed', id, message}
+//               {type: 'song', id, song} (beginSong's answer)
+//               {type: 'phrase', id, phrase} for each phrase in order
+import { loadVoiceEngine } from './voice-engine.js';
+
+let g_engine = null;  // the singer once loaded, for the songs
+let g_songId = null;  // the song being sung; another one stops it
+
+async function load(voiceUrl) {
+  const response = await fetch(voiceUrl);
+  if (!response.ok) throw new Error(`the voice could not be fetched (HTTP ${response.status})`);
+  g_engine = await loadVoiceEngine(new Uint8Array(await response.arrayBuffer()));
+  postMessage({ type: 'loaded' });
+}
+
+// Lets a message that came in while a phrase was sung be handled.
+const nextTurn = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+async function sing({ id, songFile, key, octave }) {
+  g_songId = id;
+  const song = g_engine.beginSong(songFile, key, octave ?? g_engine.defaultOctave);
+  postMessage({ type: 'song', id, song });
+  for (let i = 0; i < song.phrases.length; i += 1) {
+    await nextTurn();
+    if (g_songId !== id) return;
+    const phrase = g_engine.singPhrase(i);
+    postMessage({ type: 'phrase', id, phrase }, [phrase.samples.buffer, phrase.bytes.buffer]);
+  }
+}
+
+self.onmessage = ({ data }) => {
+  const work = data.type === 'load' ? load(data.voiceUrl) : sing(data);
+  work.catch((error) => postMessage({ type: 'failed', id: data.id, message: error.message }));
+};

@@ -1,0 +1,92 @@
+// The bridge to the singer: songgen's voice code compiled to sing.wasm. It
+// takes the voice file's bytes once, then a song file (random.mid's bytes)
+// and sings it one phrase (a run of notes between rests) at a time, in
+// order. The WAV's header and each phrase's bytes come from the wasm: joined
+// in order (singer.js's joinWav) they are the file songgen --wav writes.
+import createSingModule from './sing-glue.js';
+
+// What rs_load_voice says of a voice file it refused.
+const VOICE_FAULTS = [
+  '',
+  'the voice file could not be read',
+  'the voice file is empty',
+  'the voice file is too large',
+  'the file is not a voice (.htsvoice)',
+  'the voice file is truncated',
+  'the voice does not fit the singer (its rate, streams or phonemes)',
+];
+const VOICE_NOT_LOADED = 100;
+
+// Loads the singer with the voice file's bytes, voice; options go to the
+// module factory as they are (node passes wasmBinary, say). The wasm is
+// fetched beside this module. Rejects with the reason when the voice is
+// refused.
+export async function loadVoiceEngine(voice, options = {}) {
+  const module = await createSingModule({
+    locateFile: (path) => new URL(path.endsWith('.wasm') ? 'sing.wasm' : path,
+                                  import.meta.url).href,
+    print: () => {},
+    printErr: () => {},
+    ...options,
+  });
+  // A buffer's allocation may grow the memory: HEAPU8 is taken after it.
+  const at = module._rs_voice_buffer(voice.length);
+  module.HEAPU8.set(voice, at);
+  const fault = module._rs_load_voice();
+  if (fault !== 0) {
+    throw new Error(fault === VOICE_NOT_LOADED ? 'the voice could not be loaded'
+      : VOICE_FAULTS[fault] ?? 'the voice was refused');
+  }
+  return makeVoiceEngine(module);
+}
+
+function makeVoiceEngine(m) {
+  const defaultOctave = m._rs_default_octave();
+  let phraseCount = 0;  // of the song begun
+  let nextPhrase = 0;   // the one singPhrase sings next
+  return {
+    defaultOctave,
+    // Begins the song of songFile (random.mid's bytes) composed in key:
+    // its WAV header, its length in samples and its phrases (first note,
+    // notes and samples of each, in order).
+    beginSong(songFile, key, octave = defaultOctave) {
+      const at = m._rs_song_buffer(songFile.length);
+      m.HEAPU8.set(songFile, at);
+      phraseCount = m._rs_begin_song(key, octave);
+      nextPhrase = 0;
+      if (phraseCount < 0) {
+        phraseCount = 0;
+        throw new Error('the song could not be sung: not a song file of this program');
+      }
+      const header = m._rs_wav_header();
+      const phrases = Array.from({ length: phraseCount }, (_, i) => ({
+        firstNote: m._rs_utterance_first_note(i),
+        noteCount: m._rs_utterance_note_count(i),
+        sampleCount: m._rs_utterance_samples(i),
+      }));
+      return {
+        sampleRate: 48000,
+        sampleCount: m._rs_song_samples(),
+        header: m.HEAPU8.slice(header, header + 44),
+        phrases,
+      };
+    },
+    // Sings phrase index, which must be the next one: its samples (16-bit)
+    // and the same as the WAV's bytes.
+    singPhrase(index) {
+      if (index !== nextPhrase || index >= phraseCount) {
+        throw new RangeError(`phrase ${index} is not the next to sing (${nextPhrase} of ${phraseCount})`);
+      }
+      nextPhrase += 1;
+      const count = m._rs_utterance_samples(index);
+      if (m._rs_sing_utterance() !== index) throw new Error(`phrase ${index} could not be sung`);
+      const samples = m._rs_samples() >> 1;
+      const pcm = m._rs_pcm();
+      return {
+        index,
+        samples: m.HEAP16.slice(samples, samples + count),
+        bytes: m.HEAPU8.slice(pcm, pcm + 2 * count),
+      };
+    },
+  };
+}
