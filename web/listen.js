@@ -12,6 +12,7 @@ const SILENT = 'ブラウザーが音の出力を始めませんでした。音�
 
 let g_ui = null;        // { play, print, score, result, tell }: what attachListening was given
 let g_player = null;    // player.js once it has loaded, or null
+let g_voice = null;     // voice-play.js where the page offers the voice (attachListening's), or null
 let g_score = null;     // score.js once its engraver is ready, or null
 let g_song = null;      // the bytes of the song last handed over not yet shown: { midi, musicxml },
                         // each null once shown; null before the first song
@@ -171,10 +172,21 @@ function showSong() {
   return showMusicXml();
 }
 
+// Stops whichever plays, the tone or the voice.
+function stopPlaying() {
+  g_player?.stop();
+  g_voice?.stop();
+}
+
 function onPlay() {
   if (!g_player) return;
-  if (g_player.isPlaying()) g_player.stop();
+  if (g_player.isPlaying() || g_voice?.isPlaying()) stopPlaying();
+  else if (g_voice?.isChosen()) g_voice.play();
   else g_player.play();
+}
+
+function tellSilent(why) {
+  g_ui.tell('音を出せません', why || SILENT);
 }
 
 function onPrint() {
@@ -186,7 +198,7 @@ function loadPlayer() {
     player.attachPlayer({
       onNote: follow,
       onState: showPlaying,
-      onSilent: (why) => g_ui.tell('音を出せません', why || SILENT),
+      onSilent: tellSilent,
     });
     g_player = player;
     if (g_song?.midi) showMidi();
@@ -214,7 +226,7 @@ function loadScore() {
 // shown there already) }. Resolves once its score is drawn (at once when the
 // engraver has not arrived yet: it draws the song when it does).
 export function handOverSong({ midi, musicxml, resultText = null }) {
-  g_player?.stop();
+  stopPlaying();
   g_song = { midi, musicxml };
   follow(-1);
   // The lyrics are shown once, with their syllables when the player is
@@ -233,9 +245,13 @@ export function loadListening() {
 // play, print (or none): the Play and Print buttons; score: the score's
 // element; result: the element showing the lyric text; tell(title, text):
 // shows a message, such as that a song played cannot be heard (none by
-// default). Each song the page makes (its 'randomsong:song' event) is shown.
-export function attachListening({ play, print = null, score, result, tell = () => {} }) {
+// default); voice (or none): voice-play.js, which plays in place of the
+// player when its control chooses the voice. Each song the page makes (its
+// 'randomsong:song' event) is shown.
+export function attachListening({ play, print = null, score, result, tell = () => {}, voice = null }) {
   g_ui = { play, print, score, result, tell };
+  g_voice = voice;
+  voice?.attachPlayer({ onNote: follow, onState: showPlaying, onSilent: tellSilent, onChoice: stopPlaying });
   showLoading();
   play.addEventListener('click', onPlay);
   print?.addEventListener('click', onPrint);

@@ -4,6 +4,7 @@ import { loadEngine } from './engine.js';
 import { restore, sourceBytes, sourceFile, useFile, useText } from './source.js';
 import { startOfflineSupport } from './sw-bridge.js';
 import { attachListening, loadListening } from './listen.js';
+import * as voice from './voice-play.js';
 
 const SEED_LIMIT = 2 ** 32;
 // The dialog's caption for a source it cannot use.
@@ -86,7 +87,7 @@ function showSong(song) {
   g_ui.downloads.hidden = false;
   // What playback and the score need, without a second look into the engine.
   document.dispatchEvent(new CustomEvent('randomsong:song', {
-    detail: song,
+    detail: { ...song, key: g_key },
   }));
 }
 
@@ -202,13 +203,15 @@ async function start() {
   showKey();
   listenToControls();
   for (const button of [g_ui.keyDown, g_ui.keyUp, g_ui.generate]) button.disabled = false;
+  voice.attachVoice({ choice: $('voice'), note: $('voice-note'), link: $('download-voice') });
   attachListening({ play: $('play'), print: $('print-score'), score: $('score'), result: g_ui.result,
-                    tell: showMessage });
+                    tell: showMessage, voice });
   document.documentElement.dataset.ready = 'true';
   performance.mark('randomsong:ready');
-  // The player and the engraver are large: they load once the page can be
-  // used, and the worker once they have, to keep what the page fetched.
-  loadListening().finally(() => startOfflineSupport($('offline-status')));
+  // The player, the engraver and the singer are large: they load once the
+  // page can be used, and the worker once they have, to keep what the page
+  // fetched.
+  Promise.all([loadListening(), voice.loadVoice()]).finally(() => startOfflineSupport($('offline-status')));
 }
 
 start().catch((error) => {

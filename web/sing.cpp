@@ -13,6 +13,7 @@
 
 #include "score/track_reader.h"
 #include "smf/smf_writer.h"
+#include "voice/phrase_timing.h"
 #include "voice/pitch_curve.h"
 #include "voice/singer.h"
 #include "voice/song_voice.h"
@@ -121,6 +122,13 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* rs_wav_header() {
 
 EMSCRIPTEN_KEEPALIVE std::uint32_t rs_song_samples() {
     return SongSampleCount(g_song);
+}
+
+// Note i of the song begun: the sample of the WAV where its onset falls,
+// where its vowel starts. 0 past the last note.
+EMSCRIPTEN_KEEPALIVE std::uint32_t rs_note_onset_sample(std::uint32_t i) {
+    if (i >= g_score.noteCount) return 0;
+    return static_cast<std::uint32_t>(FrameAt(g_score, g_score.notes[i].onset)) * kVoiceFramePeriod;
 }
 
 // Utterance i of the song begun: its first note (an index into the

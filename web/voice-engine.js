@@ -47,8 +47,9 @@ function makeVoiceEngine(m) {
   return {
     defaultOctave,
     // Begins the song of songFile (random.mid's bytes) composed in key:
-    // its WAV header, its length in samples and its phrases (first note,
-    // notes and samples of each, in order).
+    // its WAV header, its length in samples, its phrases (first note, notes
+    // and samples of each, in order) and the sample where each note's
+    // onset falls.
     beginSong(songFile, key, octave = defaultOctave) {
       const at = m._rs_song_buffer(songFile.length);
       m.HEAPU8.set(songFile, at);
@@ -64,11 +65,13 @@ function makeVoiceEngine(m) {
         noteCount: m._rs_utterance_note_count(i),
         sampleCount: m._rs_utterance_samples(i),
       }));
+      const noteCount = phrases.reduce((sum, phrase) => sum + phrase.noteCount, 0);
       return {
         sampleRate: 48000,
         sampleCount: m._rs_song_samples(),
         header: m.HEAPU8.slice(header, header + 44),
         phrases,
+        noteOnsets: Array.from({ length: noteCount }, (_, i) => m._rs_note_onset_sample(i)),
       };
     },
     // Sings phrase index, which must be the next one: its samples (16-bit)
