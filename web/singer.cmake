@@ -14,3 +14,10 @@ set_target_properties(rs_web_singer PROPERTIES
 add_custom_command(TARGET rs_web_singer POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E rename ${RS_SITE_DIR}/sing-glue.wasm ${RS_SITE_DIR}/sing.wasm)
 rs_copy_to_site(${RS_VOICE_FILE} ${RS_SITE_DIR}/voice.htsvoice)
+# THIRD_PARTY.txt, written with the bundles, gets the engine's notice and
+# the voice's attribution from packaging/third-party.txt.
+set(rs_third_party_text ${PROJECT_SOURCE_DIR}/packaging/third-party.txt)
+add_custom_command(OUTPUT ${RS_SITE_DIR}/THIRD_PARTY.txt APPEND
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${rs_third_party_text} -DTHIRD_PARTY=${RS_SITE_DIR}/THIRD_PARTY.txt
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/third-party-voice.cmake
+  DEPENDS ${rs_third_party_text} ${CMAKE_CURRENT_SOURCE_DIR}/third-party-voice.cmake)
