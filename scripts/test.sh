@@ -28,7 +28,6 @@ cmake --build --preset web
 # servers' headers, the icons; axe-core's audit, the borders' contrast and
 # silent audio. Then in Chromium, Firefox ESR and WebKitGTK alike: songs,
 # the score, the keys and offline. The singer's worker in Chromium.
-timeout 300 node tests/web/singer_test.mjs build-web/site build/tools/songgen
 npm ci --prefix tests/web --no-audit --no-fund
 SITE=build-web/site SONGGEN=build/tools/songgen timeout 900 node --test tests/web/*.test.mjs
 

@@ -111,23 +111,27 @@ function silentAudio(resume) {
   }`;
 }
 
+// With either voice: a song still being sung is no reason for silence, but
+// a context that does not run is.
 test('再生 where the audio never starts says why within a second or so, and goes back to 再生', async (t) => {
-  for (const c of SILENT_BROWSERS) {
+  for (const c of SILENT_BROWSERS.flatMap((b) => ['sung', 'tone'].map((voice) => ({ ...b, voice })))) {
     const context = await g_session.browser.newContext();
     t.after(() => context.close());
     await context.addInitScript(silentAudio(c.resume));
     const page = await openPage(context, g_session.site.url, g_problems);
     await page.waitForFunction(() => document.getElementById('play').textContent === '再生');
+    await page.waitForFunction(() => document.getElementById('voice').value === 'sung');
+    await page.selectOption('#voice', c.voice);
     await press(page, 7);
     const pressedAt = Date.now();
     await page.click('#play');
     await page.waitForFunction(() => !document.getElementById('message').hidden, null, { timeout: 5000 });
     const waited = Date.now() - pressedAt;
-    assert.ok(waited < 3000, `${c.name}: ${waited} ms`);
-    assert.equal(await page.textContent('#message-title'), '音を出せません', c.name);
-    assert.match(await page.textContent('#message-text'), c.text, c.name);
+    assert.ok(waited < 3000, `${c.name}, ${c.voice}: ${waited} ms`);
+    assert.equal(await page.textContent('#message-title'), '音を出せません', `${c.name}, ${c.voice}`);
+    assert.match(await page.textContent('#message-text'), c.text, `${c.name}, ${c.voice}`);
     assert.deepEqual([await page.textContent('#play'), await page.getAttribute('#play', 'aria-pressed')],
-                     ['再生', 'false'], c.name);
+                     ['再生', 'false'], `${c.name}, ${c.voice}`);
   }
 });
 
@@ -148,7 +152,7 @@ test('the controls\' borders stand 3:1 against the panel, light and dark', async
         const [hi, lo] = [luminance(a), luminance(b)].sort((x, y) => y - x);
         return (hi + 0.05) / (lo + 0.05);
       };
-      const controls = ['key-down', 'key-up', 'seed', 'source'].map((id) => document.getElementById(id))
+      const controls = ['key-down', 'key-up', 'seed', 'voice', 'source'].map((id) => document.getElementById(id))
         .concat([document.querySelector('label[for="open-file"]')]);
       return controls.map((element) => {
         const panel = getComputedStyle(element.closest('.panel')).backgroundColor;

@@ -95,8 +95,10 @@ test('keyboard only: Tab order, Enter and Space, focus always visible', async ()
   s = await shown(page);
   assert.notEqual(s.seed, '4242');
   assertSameSong(s, songgen(EXAMPLE, Number(s.seed), 1), 'Enter');
-  await tabThrough(['download-lyrics', 'download-song', 'download-score', 'download-ust', 'play', 'print-score',
-                    'score', 'source', 'open-file']);
+  // The sung song's link comes once the singer has sung it whole.
+  await page.waitForSelector('#download-voice[href]', { state: 'attached', timeout: 60000 });
+  await tabThrough(['download-lyrics', 'download-song', 'download-score', 'download-ust', 'download-voice', 'voice',
+                    'play', 'print-score', 'score', 'source', 'open-file']);
   await page.keyboard.press('Shift+Tab');
   assert.equal((await focused()).id, 'source');
   await context.close();
@@ -107,7 +109,7 @@ test('every control has a name for assistive technology; the result is a polite 
   const named = [
     ['button', '- 調を半音下げる', 'key-down'], ['button', '+ 調を半音上げる', 'key-up'],
     ['button', '生成', 'generate'], ['textbox', 'シード', 'seed'],
-    ['textbox', '元の文（source.txt）', 'source'], ['status', '結果出力', 'result'],
+    ['textbox', '元の文（source.txt）', 'source'], ['status', '結果出力', 'result'], ['combobox', '声', 'voice'],
   ];
   for (const [role, name, id] of named) {
     assert.equal(await page.getByRole(role, { name, exact: true }).getAttribute('id'), id, name);
@@ -256,8 +258,8 @@ test('after one visit the page works with the network gone, and offers a newer v
 async function layoutFaults(page, width) {
   return page.evaluate((viewportWidth) => {
     const ids = ['key-down', 'key-name', 'key-up', 'scale', 'seed', 'generate', 'message', 'result',
-                 'download-lyrics', 'download-song', 'download-score', 'play', 'print-score', 'score', 'source',
-                 'offline-status'];
+                 'download-lyrics', 'download-song', 'download-score', 'download-voice', 'voice', 'play',
+                 'print-score', 'score', 'source', 'offline-status'];
     const boxes = ids.map((id) => [id, document.getElementById(id)])
       .concat([['open-file label', document.querySelector('label[for="open-file"]')]])
       .filter(([, element]) => element.getClientRects().length > 0)

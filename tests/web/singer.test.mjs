@@ -3,18 +3,15 @@
 // joined are songgen --wav's file; a song begun over another one replaces
 // it. Prints the time to the first phrase and to the whole song.
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
 
 import { siteAndBrowser } from './browser.mjs';
 import { watch } from './drive.mjs';
-import { REPO, SITE } from './songgen.mjs';
+import { REPO, SITE, songgen } from './songgen.mjs';
 
-const SONGGEN = path.resolve(process.env.SONGGEN ?? path.join(REPO, 'build/tools/songgen'));
 const SOURCE = fs.readFileSync(path.join(REPO, 'examples/source.txt'));
 
 const g_problems = [];
@@ -31,16 +28,7 @@ siteAndBrowser(SITE, async ({ site, browser }) => {
 });
 
 function songgenWavDigest(tick, key) {
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'randomsong-singer-'));
-  try {
-    fs.writeFileSync(path.join(folder, 'source.txt'), SOURCE);
-    const run = spawnSync(SONGGEN, ['--tick', String(tick), '--key', String(key), '--wav', 'random.wav'],
-                          { cwd: folder });
-    assert.equal(run.status, 0, run.stderr.toString());
-    return createHash('sha256').update(fs.readFileSync(path.join(folder, 'random.wav'))).digest('hex');
-  } finally {
-    fs.rmSync(folder, { recursive: true, force: true });
-  }
+  return createHash('sha256').update(songgen(SOURCE, tick, key, { wav: true }).wav).digest('hex');
 }
 
 // In the page: the engine's song of the example, sung through singer.js.

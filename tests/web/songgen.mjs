@@ -17,13 +17,14 @@ export const PYTHON = '/usr/bin/python3';
 // bytes as source.txt: { status, stderr, shown, lyrics, midi, musicxml, ust }:
 // shown is the text of the dialog's result box, which songgen prints (a 0
 // byte in a syllable cuts it there, where tmp.txt keeps it); null files
-// when refused.
-export function songgen(bytes, tick, key) {
+// when refused. With wav, also --wav: the sung song in wav.
+export function songgen(bytes, tick, key, { wav = false } = {}) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'randomsong-web-'));
   try {
     fs.writeFileSync(path.join(folder, 'source.txt'), bytes);
     const run = spawnSync(SONGGEN, ['--tick', String(tick), '--key', String(key),
-                                    '--musicxml', 'random.musicxml', '--ust', 'random.ust'],
+                                    '--musicxml', 'random.musicxml', '--ust', 'random.ust',
+                                    ...(wav ? ['--wav', 'random.wav'] : [])],
                      { cwd: folder });
     if (run.error) throw run.error;
     const read = (name) => (fs.existsSync(path.join(folder, name))
@@ -36,6 +37,7 @@ export function songgen(bytes, tick, key) {
       midi: read('random.mid'),
       musicxml: read('random.musicxml'),
       ust: read('random.ust'),
+      wav: wav ? read('random.wav') : null,
     };
   } finally {
     fs.rmSync(folder, { recursive: true, force: true });
