@@ -1,7 +1,7 @@
 // The browser edition's Play and score in headless Chromium, with a cold
 // cache from a local server: from a press to the score drawn (right when
 // the page is ready, the libraries still loading, and once they are in),
-// from Play to the first sound, and the bytes the page fetches with the
+// from Play to the first sound of the tone (電子音), and the bytes the page fetches with the
 // libraries (raw and gzip).
 //
 // usage: node bench/listen_bench.mjs [SITE_DIR]   (default build-web/site)
@@ -73,6 +73,9 @@ for (let round = 0; round < ROUNDS; round += 1) {
   early.push(await pressToScore(page, 1000 + round));
   await page.waitForFunction(() => document.getElementById('play').textContent === '再生');
   later.push(await pressToScore(page, 2000 + round));
+  // The tone's first sound: the voice has its own benchmark (voice_bench.mjs).
+  await page.waitForFunction(() => document.getElementById('voice').value === 'sung');
+  await page.selectOption('#voice', 'tone');
   sound.push(await playToSound(page));
   await context.close();
 }

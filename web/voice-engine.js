@@ -74,8 +74,9 @@ function makeVoiceEngine(m) {
         noteOnsets: Array.from({ length: noteCount }, (_, i) => m._rs_note_onset_sample(i)),
       };
     },
-    // Sings phrase index, which must be the next one: its samples (16-bit)
-    // and the same as the WAV's bytes.
+    // Sings phrase index, which must be the next one: its samples (16-bit),
+    // the same as the WAV's bytes, and the wasm memory's size after it
+    // (bytes; a wasm memory never shrinks, so that is its peak so far).
     singPhrase(index) {
       if (index !== nextPhrase || index >= phraseCount) {
         throw new RangeError(`phrase ${index} is not the next to sing (${nextPhrase} of ${phraseCount})`);
@@ -89,6 +90,7 @@ function makeVoiceEngine(m) {
         index,
         samples: m.HEAP16.slice(samples, samples + count),
         bytes: m.HEAPU8.slice(pcm, pcm + 2 * count),
+        memoryBytes: m.HEAPU8.length,
       };
     },
   };

@@ -220,6 +220,11 @@ export const testHooks = {
   playingNow() {
     return g_playing && { sample: sampleNow(g_playing), firstSound: g_playing.firstSound, lit: g_playing.lit };
   },
+  // Every phrase of the song last made, once sung.
+  async phrases() {
+    const info = await g_song.info;
+    return Promise.all(info.phrases.map((_, i) => g_singer.singPhrase(i)));
+  },
   // The first `seconds` of the song last made, as play() schedules it,
   // rendered on an offline context: its samples and its notes' onsets.
   async renderOffline(seconds) {
