@@ -46,11 +46,30 @@ mirror_field() {  # mirror_field NAME: the first value of NAME in that stanza
       sub("^" name ":[ \t]*", "", $i); split($i, word, /[ \t]+/); print word[1]; exit } }' \
     /etc/apt/sources.list.d/*.sources
 }
-uri=$(mirror_field URIs)
-suite=$(mirror_field Suites)
-key=$(mirror_field Signed-By)
+# A system with the older one-line /etc/apt/sources.list instead: its first
+# "deb" line that is not the security archive's, and Debian's archive key
+# where the line names none.
+list_field() {  # list_field uri|suite|key
+  awk -v want="$1" '$1 == "deb" && $0 !~ /security/ {
+      key = ""; n = 2
+      if ($2 ~ /^\[/) { while ($n !~ /\]$/) { if ($n ~ /signed-by=/) key = $n; n++ }
+                         if ($n ~ /signed-by=/) key = $n; n++ }
+      sub(/.*signed-by=/, "", key); sub(/\]$/, "", key)
+      if (key == "") key = "/usr/share/keyrings/debian-archive-keyring.gpg"
+      print (want == "uri" ? $n : want == "suite" ? $(n + 1) : key); exit }' \
+    /etc/apt/sources.list
+}
+if compgen -G '/etc/apt/sources.list.d/*.sources' >/dev/null; then
+  uri=$(mirror_field URIs)
+  suite=$(mirror_field Suites)
+  key=$(mirror_field Signed-By)
+elif [ -f /etc/apt/sources.list ]; then
+  uri=$(list_field uri)
+  suite=$(list_field suite)
+  key=$(list_field key)
+fi
 if [ -z "$uri" ] || [ -z "$suite" ] || [ -z "$key" ]; then
-  echo "fetch-voice: no mirror with Signed-By in /etc/apt/sources.list.d/*.sources" >&2
+  echo "fetch-voice: no Debian mirror in /etc/apt/sources.list.d/*.sources or /etc/apt/sources.list" >&2
   exit 1
 fi
 mkdir -p apt/sources.list.d apt/lists/partial apt/cache/archives/partial

@@ -1,8 +1,9 @@
 // Creating the program's output files. An output file is written whole or
 // not at all: its bytes go to a temporary file in the same folder, which
 // replaces the file in one step when the writer closes it with every byte
-// written. Until then, and whenever anything fails, the earlier file keeps
-// its content.
+// written. Until then, and whenever a step before the replace fails, the
+// earlier file keeps its content; when only the folder's flush after the
+// replace fails, the new file is in place and the failure is still shown.
 #ifndef RANDOMSONG_SHELL_OUTPUT_FILE_H
 #define RANDOMSONG_SHELL_OUTPUT_FILE_H
 
