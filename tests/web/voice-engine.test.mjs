@@ -63,3 +63,11 @@ test('a file that is no song, and voices that the wasm\'s check refuses', async 
     await assert.rejects(loadVoiceEngine(bytes, { wasmBinary: SING_WASM }), reason);
   }
 });
+
+test('the site\'s THIRD_PARTY.txt carries the engine\'s BSD notice and the voice\'s attribution', () => {
+  const text = readFileSync(join(SITE, 'THIRD_PARTY.txt'), 'utf8');
+  for (const words of ['HTS Engine API 1.10', 'Redistributions in binary form must reproduce the above copyright',
+                       'HTS Voice NIT ATR503 M001 1.05', 'https://creativecommons.org/licenses/by/3.0/']) {
+    assert.ok(text.includes(words), words);
+  }
+});

@@ -100,6 +100,7 @@ test('声 is 電子音 until the singer arrives, then 歌声; a singer that cann
   await Promise.all(held.map((route) => route.continue()));
   await voiceChosen(page);
   assert.deepEqual(await voiceControl(page), { value: 'sung', sungOffered: true, note: '', label: '声' });
+  assert.match(await page.textContent('.voice-credit'), /HTS Voice「NIT ATR503 M001」1\.05.*CC BY 3\.0/);
 
   // A file that is no voice: the note says why, and 再生 plays the tone.
   const site = await serveSite(SITE);
