@@ -12,9 +12,24 @@ const ZOOM = 40;
 // the same notes from Unicode's musical symbols.
 const TEXT_NOTES = { '\uECA3': '\u{1D15E}', '\uECA5': '\u2669', '\uECA7': '\u266A' };
 
-const ready = createVerovioModule().then((module) => new VerovioToolkit(module));
-// Says { ready: true } once the engraver can work.
-ready.then(() => self.postMessage({ ready: true }));
+const WASM = new URL('./verovio.wasm', import.meta.url);
+
+// Compiles the engraver while it downloads; a host that does not say it is
+// wasm gets it compiled once it has arrived instead.
+async function instantiate(imports) {
+  const response = await fetch(WASM, { credentials: 'same-origin' });
+  if (!response.ok) throw new Error(`verovio.wasm: ${response.status}`);
+  if (response.headers.get('Content-Type')?.startsWith('application/wasm')) {
+    return WebAssembly.instantiateStreaming(response, imports);
+  }
+  return WebAssembly.instantiate(await response.arrayBuffer(), imports);
+}
+
+const ready = createVerovioModule({ instantiate }).then((module) => new VerovioToolkit(module));
+// Says { ready: true } once the engraver can work, or { failed: reason }
+// when it cannot load.
+ready.then(() => self.postMessage({ ready: true }),
+  (error) => self.postMessage({ failed: String(error?.message ?? error) }));
 
 function options(width) {
   return {
@@ -45,7 +60,7 @@ function options(width) {
 // refuses too.
 function forThePage(svg) {
   return svg
-    .replace(/<style[^>]*>[^<]*<\/style>/g, '')
+    .replace(/<style[^>]*(?:\/>|>[^<]*<\/style>)/g, '')
     .replace(/<tspan font-family="Leipzig"([^>]*)>([\uECA3\uECA5\uECA7]+)<\/tspan>/g,
       (_, rest, notes) => `<tspan${rest}>${notes.replace(/./gu, (c) => TEXT_NOTES[c])}</tspan>`);
 }

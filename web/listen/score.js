@@ -28,6 +28,7 @@ export function startScore(element) {
   }).observe(element);
   return new Promise((resolve, reject) => {
     g_worker.onmessage = ({ data }) => {
+      if (data.failed !== undefined) return reject(new Error(data.failed));
       if (!data.ready) return receive(data);
       g_ready = true;
       resolve();
