@@ -84,10 +84,19 @@ function follow(index) {
   for (const span of g_sung) span.classList.add('sung');
 }
 
-function showMidi() {
+function nextTask() {
+  return new Promise((resolve) => setTimeout(resolve, 0));
+}
+
+// Reads the song into the player, then marks its syllables in a task of
+// their own: each is a long one on a slow phone.
+async function showMidi() {
   if (!g_player || !g_song?.midi) return;
-  const read = g_player.loadSong(g_song.midi);
-  g_song.midi = null;
+  const song = g_song;
+  const read = g_player.loadSong(song.midi);
+  song.midi = null;
+  await nextTask();
+  if (g_song !== song) return;
   g_spans = markSyllables(g_ui.result, read.syllables);
   enable(g_ui.play, true);
   g_ui.play.textContent = PLAY;
@@ -99,12 +108,21 @@ function showMusicXml() {
   if (!g_score || !g_song?.musicxml) return Promise.resolve();
   const bytes = g_song.musicxml;
   g_song.musicxml = null;
-  return g_score.drawScore(bytes).then(() => true, () => false).then((drawn) => enable(g_ui.print, drawn));
+  return g_score.drawScore(bytes).then(() => true, () => false).then((drawn) => {
+    if (drawn && performance.getEntriesByName('randomsong:first-score').length === 0) {
+      performance.mark('randomsong:first-score');
+    }
+    enable(g_ui.print, drawn);
+  });
 }
 
-function showSong() {
-  showMidi();
-  return showMusicXml();
+// The score goes to the engraver first, which works while the page reads
+// the song in the tasks that follow.
+async function showSong() {
+  const drawn = showMusicXml();
+  await nextTask();
+  await showMidi();
+  return drawn;
 }
 
 function onPlay() {
@@ -136,6 +154,7 @@ function loadPlayer() {
 function loadScore() {
   return import('./score.js').then(async (score) => {
     await score.startScore(g_ui.score);
+    performance.mark('randomsong:engraver-ready');
     g_score = score;
     if (g_song?.musicxml) return showMusicXml();
     g_ui.score.textContent = '';
@@ -155,7 +174,7 @@ export function handOverSong({ midi, musicxml }) {
   follow(-1);
   // Reading the song and handing its score to the engraver wait for the
   // next task, so that the press shows its lyrics first.
-  return new Promise((resolve) => setTimeout(resolve, 0)).then(showSong);
+  return nextTask().then(showSong);
 }
 
 // Starts loading the player and the engraver; resolves once each has
