@@ -1,4 +1,4 @@
-// Writes NAME.br and NAME.gz beside each text and wasm file of a site, for a
+// Writes NAME.br and NAME.gz beside each text, wasm and voice file of a site, for a
 // server that sends them to a browser that takes the encoding (see the
 // README); one left from a file no longer there is removed. A file whose
 // two are newer than it is left as it is.  Usage: node compress.mjs SITE_DIR
@@ -6,7 +6,8 @@ import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
-const COMPRESSED = /\.(html|js|mjs|css|json|webmanifest|wasm|svg|txt)$/;
+// The voice too: a third of its bytes go.
+const COMPRESSED = /\.(html|js|mjs|css|json|webmanifest|wasm|svg|txt|htsvoice)$/;
 // Node's own, read by node and never asked for by a browser.
 const LEFT_OUT = new Set(['package.json']);
 

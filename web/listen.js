@@ -142,6 +142,10 @@ function follow(index) {
   for (const span of g_sung) span.classList.add('sung');
 }
 
+function nextTask() {
+  return new Promise((resolve) => setTimeout(resolve, 0));
+}
+
 // Reads the song handed over into the player, once it has arrived; returns
 // its syllables, or null with nothing to read.
 function loadMidi() {
@@ -164,12 +168,21 @@ function showMusicXml() {
   if (!g_score || !g_song?.musicxml) return Promise.resolve();
   const bytes = g_song.musicxml;
   g_song.musicxml = null;
-  return g_score.drawScore(bytes).then(() => true, () => false).then((drawn) => enable(g_ui.print, drawn));
+  return g_score.drawScore(bytes).then(() => true, () => false).then((drawn) => {
+    if (drawn && performance.getEntriesByName('randomsong:first-score').length === 0) {
+      performance.mark('randomsong:first-score');
+    }
+    enable(g_ui.print, drawn);
+  });
 }
 
-function showSong() {
-  showMidi();
-  return showMusicXml();
+// The score goes to the engraver first, which works while the page reads
+// the song in the tasks that follow.
+async function showSong() {
+  const drawn = showMusicXml();
+  await nextTask();
+  await showMidi();
+  return drawn;
 }
 
 // Stops whichever plays, the tone or the voice.
@@ -211,6 +224,7 @@ function loadPlayer() {
 function loadScore() {
   return import('./score.js').then(async (score) => {
     await score.startScore(g_ui.score);
+    performance.mark('randomsong:engraver-ready');
     g_score = score;
     if (g_song?.musicxml) return showMusicXml();
     g_ui.score.textContent = '';
@@ -233,7 +247,7 @@ export function handOverSong({ midi, musicxml, resultText = null }) {
   // here to read them; handing the score to the engraver waits for the next
   // task, so that the press shows its lyrics first.
   g_spans = showLyrics(resultText ?? g_ui.result.textContent, loadMidi() ?? []);
-  return new Promise((resolve) => setTimeout(resolve, 0)).then(showSong);
+  return nextTask().then(showSong);
 }
 
 // Starts loading the player and the engraver; resolves once each has

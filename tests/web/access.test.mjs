@@ -53,11 +53,11 @@ test('axe finds no violation when ready, after 生成 and with the score drawn, 
   }
 });
 
-test('the score drawn is an image with a name', { todo: 'the engraver names the score' }, async (t) => {
+test('the score drawn is an image with a name', async (t) => {
   const page = await freshPage(t);
   await press(page, 1000);
   await page.waitForFunction(() => document.querySelectorAll('#score g.note').length === 256);
-  const name = await page.locator('#score [role="img"]').first().getAttribute('aria-label', { timeout: 2000 });
+  const name = await page.locator('#score[role="img"]').getAttribute('aria-label', { timeout: 2000 });
   assert.ok(name?.trim(), 'no name');
 });
 

@@ -57,7 +57,8 @@ const g_session = siteAndBrowser(root, () => {
   for (const [folder, replaced] of Object.entries(BROKEN)) {
     const dir = path.join(root, folder);
     fs.mkdirSync(dir);
-    for (const name of ['harness.html', 'listen.js', 'styles.css', 'player.js', 'score.js', 'score-worker.js']) {
+    for (const name of ['harness.html', 'listen.js', 'styles.css', 'player.js', 'score.js', 'score-worker.js',
+                        'verovio.wasm']) {
       fs.copyFileSync(path.join(root, name), path.join(dir, name));
     }
     for (const [name, text] of Object.entries(replaced)) fs.writeFileSync(path.join(dir, name), text);
@@ -119,6 +120,9 @@ test('the syllables are marked in the lyric text without changing it', async (t)
     assert.deepEqual(got, { text, marks }, JSON.stringify(text));
   }
 });
+
+// A score drawn to its last piece: the element is busy until then.
+const DRAWN = '#score:not([aria-busy]) g.note';
 
 // What the harness's Play and score show once its song is handed over.
 async function controls(page) {
@@ -221,7 +225,7 @@ test('the score of each press has every note with its syllable and the key signa
     await setKey(page, key, KEY_NAMES);
     await page.evaluate(() => document.getElementById('score').replaceChildren());
     await press(page, TICK);
-    await page.waitForSelector('#score g.note');
+    await page.waitForSelector(DRAWN);
     const got = await page.evaluate(() => {
       const score = document.getElementById('score');
       const notes = Array.from(score.querySelectorAll('g.note'));
@@ -235,6 +239,9 @@ test('the score of each press has every note with its syllable and the key signa
         tempo: score.querySelector('g.tempo')?.textContent.replace(/\s+/g, '') ?? '',
         meter: score.querySelectorAll('g.meterSig').length,
         clefs: Array.from(score.querySelectorAll('g.clef use'), (use) => (use.getAttribute('href') ?? '').slice(1, 5)),
+        role: score.getAttribute('role'),
+        name: score.getAttribute('aria-label'),
+        hidden: Array.from(score.children).every((svg) => svg.getAttribute('aria-hidden') === 'true'),
       };
     });
     const want = songgen(EXAMPLE, TICK, key);
@@ -248,6 +255,59 @@ test('the score of each press has every note with its syllable and the key signa
     assert.equal(got.meter, 1, msg);
     // Treble clefs (G clef) only, one at each system's start.
     assert.ok(got.clefs.length > 0 && got.clefs.every((c) => c === 'E050'), `${msg}: ${got.clefs}`);
+    // A picture named by what it shows; its text is the drawing's alone.
+    const xml = want.musicxml.toString('utf8');
+    const title = xml.match(/<work-title>([^<]*)</)[1];
+    const bars = xml.split('<measure ').length - 1;
+    assert.deepEqual({ role: got.role, hidden: got.hidden }, { role: 'img', hidden: true }, msg);
+    assert.match(got.name, new RegExp(`「${title}」、[^、]+長調、4/4拍子、\u2669 = 131、${bars}小節$`), msg);
+  }
+});
+
+// Under the DevTools protocol's 4× slower CPU. The 50 ms aim is the
+// benchmark's (bench/slow_phone_bench.mjs). On a loaded machine every task
+// stretches alike, so a task over the bound still passes when it is a small
+// share of the long tasks' time: a score drawn in one task is most of it.
+const LONGEST_TASK_MS = 150;
+const LONGEST_SHARE = 0.4;
+
+test('drawn under a 4× slower CPU, a score takes no long task; the engraver is the wasm the page fetched', async (t) => {
+  const context = await g_session.browser.newContext({ viewport: { width: 1280, height: 900 } });
+  t.after(() => context.close());
+  const page = await context.newPage();
+  // The page's and its workers' requests (the service worker's are its own copies).
+  const fetched = new Map();
+  context.on('response', (r) => {
+    if (!r.request().serviceWorker()) fetched.set(new URL(r.url()).pathname.split('/').pop(), r.headers()['content-type']);
+  });
+  await page.goto(g_session.site.url);
+  await page.waitForFunction(() => document.getElementById('play').textContent === '再生' &&
+                                   performance.getEntriesByName('randomsong:engraver-ready').length > 0);
+  const engraver = [...fetched].filter(([name]) => /^(score|score-worker)\.js$|\.wasm$/.test(name) &&
+                                                   !['engine.wasm', 'sing.wasm'].includes(name));
+  assert.deepEqual(engraver.map(([name]) => name).sort(), ['score-worker.js', 'score.js', 'verovio.wasm']);
+  assert.match(Object.fromEntries(engraver)['verovio.wasm'], /^application\/wasm/);
+
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+  for (const [width, seed] of [[360, TICK], [360, TICK + 1]]) {
+    await page.setViewportSize({ width, height: 900 });
+    // The tasks from the song's arrival on: the press itself is the engine's.
+    await page.evaluate(() => {
+      window.longTasks = [];
+      new PerformanceObserver((list) => window.longTasks.push(...list.getEntries())).observe({ type: 'longtask' });
+      document.addEventListener('randomsong:song', () => (window.songAt = performance.now()), { once: true });
+    });
+    await page.fill('#seed', String(seed));
+    await page.click('#generate');
+    await page.waitForSelector(DRAWN);
+    const tasks = await page.evaluate(() => window.longTasks.filter((e) => e.startTime >= window.songAt)
+      .map((e) => Math.round(e.duration)));
+    const longest = Math.max(0, ...tasks);
+    const busy = tasks.reduce((sum, ms) => sum + ms, 0);
+    assert.ok(longest <= LONGEST_TASK_MS || longest <= LONGEST_SHARE * busy,
+              `${width} px: long tasks of ${tasks.join(', ')} ms`);
+    assert.equal(await page.locator('#score g.note').count(), 256);
   }
 });
 
@@ -322,7 +382,7 @@ test('on the page: each press draws its score to the width, plays it, prints it 
       document.addEventListener('randomsong:song', (e) => (window.shown = e.detail.resultText), { once: true });
     });
     await page.click('#generate');
-    await page.waitForFunction(() => document.querySelectorAll('#score g.note').length > 0);
+    await page.waitForSelector(DRAWN);
     return page.evaluate(() => ({
       text: document.getElementById('result').textContent,
       shown: window.shown,
@@ -353,7 +413,8 @@ test('on the page: each press draws its score to the width, plays it, prints it 
   assert.equal(await page.locator('#score g.note.playing, #result .sung').count(), 0);
 
   await page.setViewportSize({ width: 360, height: 800 });
-  await page.waitForFunction((systems) => document.querySelectorAll('#score g.system').length > systems, wide.systems);
+  await page.waitForFunction((systems) => document.querySelectorAll('#score:not([aria-busy]) g.system').length > systems,
+                             wide.systems);
   const narrow = await page.evaluate(layout);
   assert.deepEqual({ ...narrow, systems: undefined }, { notes: 256, systems: undefined, inside: true, overflow: false });
 

@@ -1,6 +1,7 @@
 // Bundles the player and the score view, with their libraries, into OUTDIR
 // as player.js, score.js and score-worker.js (ES modules), so that the site
-// loads nothing from another origin; and writes OUTDIR/THIRD_PARTY.txt, the
+// loads nothing from another origin, with the engraver's wasm beside them as
+// verovio.wasm (see engraver.mjs); and writes OUTDIR/THIRD_PARTY.txt, the
 // name, version and licence text of every package bundled. The libraries
 // and esbuild come from LIBS, where scripts/web-libs.sh installed this
 // folder's package-lock.json.  Usage: node bundle.mjs LIBS OUTDIR
@@ -8,6 +9,7 @@ import fs from 'node:fs';
 import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';
 import path from 'node:path';
+import { splitEngraver } from './engraver.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const [libs, outdir] = process.argv.slice(2).map((p) => path.resolve(p));
@@ -29,8 +31,24 @@ if (!fs.existsSync(path.join(modules, '.package-lock.json')) || lockOf(libs) !==
 }
 const { build } = createRequire(path.join(libs, 'package.json'))('esbuild');
 
+// The engraver's module as the worker imports it, its wasm served apart.
+const engraver = path.join(modules, 'verovio/dist/verovio-module.mjs');
+const { glue, wasm } = splitEngraver(fs.readFileSync(engraver, 'utf8'));
+fs.mkdirSync(outdir, { recursive: true });
+fs.writeFileSync(path.join(outdir, 'verovio.wasm'), wasm);
+const engraverGlue = {
+  name: 'engraver-glue',
+  setup(build) {
+    build.onLoad({ filter: /verovio-module\.mjs$/ }, (args) => {
+      if (args.path !== engraver) throw new Error(`verovio/wasm is ${args.path}, not ${engraver}`);
+      return { contents: glue, loader: 'js' };
+    });
+  },
+};
+
 const { metafile } = await build({
   metafile: true,
+  plugins: [engraverGlue],
   entryPoints: ['player.js', 'score.js', 'score-worker.js'].map((name) => path.join(here, name)),
   outdir,
   bundle: true,
@@ -53,7 +71,7 @@ const EXTRA_LICENCES = {
   verovio: [
     ['GNU Lesser General Public License, version 3', '/usr/share/common-licenses/LGPL-3'],
     ['GNU General Public License, version 3 (which the LGPL extends)', '/usr/share/common-licenses/GPL-3'],
-    ['SIL Open Font License 1.1: the music fonts (Leipzig, Bravura, Leland, Petaluma, Gootville) in its data',
+    ['SIL Open Font License 1.1: the music fonts (Leipzig and Bravura) in its data',
      path.join(here, 'licenses/OFL-1.1.txt')],
   ],
 };
@@ -76,6 +94,11 @@ const sections = [...packages].sort().map(([name, dir]) => {
 });
 const rule = `\n\n${'='.repeat(72)}\n\n`;
 fs.writeFileSync(path.join(outdir, 'THIRD_PARTY.txt'),
-  'The libraries in player.js, score.js and score-worker.js, with their licences.\n' +
-  'score-worker.js holds the engraver (LGPL): a build of the same version from its\n' +
-  'source, in place of that file, works with this page.' + rule + sections.join(rule) + '\n');
+  'The libraries in player.js, score.js, score-worker.js and verovio.wasm, with their\n' +
+  'licences.\n' +
+  'The engraver (LGPL) is verovio.wasm, with its JavaScript in score-worker.js: the npm\n' +
+  "package's build, its wasm taken out of the package's script, and the music fonts\n" +
+  "that the page does not draw with (Gootville, Leland, Petaluma) and the fonts' style\n" +
+  "sheets left out of its data, by web/listen/engraver.mjs in this program's source.\n" +
+  'A build of verovio of your own, laid out as that package, takes their place when\n' +
+  'web/listen/bundle.mjs is run over it.' + rule + sections.join(rule) + '\n');

@@ -157,16 +157,20 @@ export function play() {
   if (!g_song || g_playing) return;
   if (!g_contextMade) makeContext();
   const started = start();
-  const { transport, draw } = getContext();
-  g_voice = makeVoice();
-  schedule(transport, g_song, g_voice, g_speed, (index, time) => draw.schedule(() => g_onNote(index), time));
-  // The song ends once the last note's release has rung out.
-  transport.schedule((time) => draw.schedule(stop, time + RELEASE), `${g_song.endTicks}i`);
   g_playing = true;
   g_onState(true);
   g_startWait = setTimeout(checkStarted, START_WAIT_MS);
-  started.then(() => {
-    if (g_playing) transport.start('+0.02', 0);
+  // The notes are scheduled once the press has been answered on screen,
+  // in a task of their own: on a slow phone that takes a while.
+  const song = g_song;
+  started.then(() => new Promise((resolve) => setTimeout(resolve, 0))).then(() => {
+    if (!g_playing || g_song !== song) return;
+    const { transport, draw } = getContext();
+    g_voice = makeVoice();
+    schedule(transport, song, g_voice, g_speed, (index, time) => draw.schedule(() => g_onNote(index), time));
+    // The song ends once the last note's release has rung out.
+    transport.schedule((time) => draw.schedule(stop, time + RELEASE), `${song.endTicks}i`);
+    transport.start('+0.02', 0);
   }, (error) => checkStarted(String(error?.message ?? error)));
 }
 
@@ -179,7 +183,7 @@ export function stop() {
   transport.stop();
   transport.cancel(0);
   draw.cancel(0);
-  g_voice.dispose();
+  g_voice?.dispose();
   g_voice = null;
   g_onNote(-1);
   g_onState(false);

@@ -1,7 +1,9 @@
 // Engraves MusicXML into SVG off the page's thread. A message
 // { id, xml?, width } lays out the score (the last one loaded when xml is
-// absent) for a width in CSS pixels; the answer is { id, svg } or
-// { id, error }.
+// absent) for a width in CSS pixels, one system to a page so that the page
+// can show it in pieces; the answers are { id, page, pages, summary, svg }
+// for each page in order (page counted from 1; summary: summaryOf the
+// score), or one { id, error }.
 import createVerovioModule from 'verovio/wasm';
 import { VerovioToolkit } from 'verovio/esm';
 
@@ -12,9 +14,56 @@ const ZOOM = 40;
 // the same notes from Unicode's musical symbols.
 const TEXT_NOTES = { '\uECA3': '\u{1D15E}', '\uECA5': '\u2669', '\uECA7': '\u266A' };
 
-const ready = createVerovioModule().then((module) => new VerovioToolkit(module));
-// Says { ready: true } once the engraver can work.
-ready.then(() => self.postMessage({ ready: true }));
+const WASM = new URL('./verovio.wasm', import.meta.url);
+
+// Compiles the engraver while it downloads; a host that does not say it is
+// wasm gets it compiled once it has arrived instead.
+async function instantiate(imports) {
+  const response = await fetch(WASM, { credentials: 'same-origin' });
+  if (!response.ok) throw new Error(`verovio.wasm: ${response.status}`);
+  if (response.headers.get('Content-Type')?.startsWith('application/wasm')) {
+    return WebAssembly.instantiateStreaming(response, imports);
+  }
+  return WebAssembly.instantiate(await response.arrayBuffer(), imports);
+}
+
+const ready = createVerovioModule({ instantiate }).then((module) => new VerovioToolkit(module));
+// Says { ready: true } once the engraver can work, or { failed: reason }
+// when it cannot load.
+ready.then(() => self.postMessage({ ready: true }),
+  (error) => self.postMessage({ failed: String(error?.message ?? error) }));
+
+// The keys' Japanese names by the fifths of their signature, major.
+const MAJOR_KEYS = {
+  '-6': '変ト長調', '-5': '変ニ長調', '-4': '変イ長調', '-3': '変ホ長調', '-2': '変ロ長調', '-1': 'ヘ長調',
+  0: 'ハ長調', 1: 'ト長調', 2: 'ニ長調', 3: 'イ長調', 4: 'ホ長調', 5: 'ロ長調', 6: '嬰ヘ長調',
+};
+const BEAT_UNITS = { half: '\u{1D15E}', quarter: '\u2669', eighth: '\u266A' };
+
+// What the score shows, said in a line for assistive technology: its title,
+// key, metre, tempo and number of bars, read from the MusicXML's first
+// mention of each.
+function summaryOf(xml) {
+  const first = (pattern) => xml.match(pattern)?.[1];
+  const parts = [];
+  const title = first(/<work-title>([^<]*)</) ?? first(/<movement-title>([^<]*)</);
+  if (title) parts.push(`「${unescape(title)}」`);
+  const fifths = first(/<fifths>(-?\d+)</);
+  const mode = first(/<mode>([^<]*)</) ?? 'major';
+  if (fifths !== undefined) parts.push((mode === 'major' && MAJOR_KEYS[fifths]) || `調号${fifths}`);
+  const time = xml.match(/<beats>(\d+)<\/beats>\s*<beat-type>(\d+)</);
+  if (time) parts.push(`${time[1]}/${time[2]}拍子`);
+  const tempo = xml.match(/<beat-unit>([a-z]+)<\/beat-unit>\s*<per-minute>([\d.]+)</);
+  if (tempo) parts.push(`${BEAT_UNITS[tempo[1]] ?? tempo[1]} = ${tempo[2]}`);
+  parts.push(`${(xml.match(/<measure\b/g) ?? []).length}小節`);
+  return `楽譜 ${parts.join('、')}`;
+}
+
+function unescape(text) {
+  const named = { amp: '&', lt: '<', gt: '>', quot: '"', apos: "'" };
+  return text.replace(/&(?:#(\d+)|#x([\da-f]+)|(\w+));/gi, (whole, dec, hex, name) =>
+    (dec || hex ? String.fromCodePoint(parseInt(dec ?? hex, dec ? 10 : 16)) : named[name] ?? whole));
+}
 
 function options(width) {
   return {
@@ -23,6 +72,7 @@ function options(width) {
     adjustPageHeight: true,
     scale: ZOOM,
     breaks: 'auto',
+    systemMaxPerPage: 1,
     // The title credit over the first staff, as the file names it.
     header: 'encoded',
     footer: 'none',
@@ -39,16 +89,24 @@ function options(width) {
   };
 }
 
-// Each page's style sheet is inline, which the page's Content-Security-
-// Policy refuses (its rules are in styles.css); notes within text (the
-// tempo mark's) would need the music font as a web font, which the policy
-// refuses too.
-function forThePage(svg) {
+// Page `page` of the score as the page shows it. Each page's style sheet
+// is inline, which the page's Content-Security-Policy refuses (its rules
+// are in styles.css); notes within text (the tempo mark's) would need the
+// music font as a web font, which the policy refuses too. Every page names
+// its glyphs with the score's id: the same ids on several pages would make
+// the browser resolve each earlier page's glyphs again as a page is added.
+// Its size in CSS pixels is said, so that a page added lays out no other.
+function forThePage(svg, page) {
+  const score = svg.match(/<svg[^>]*\sid="([^"]+)"/)?.[1];
+  if (score) svg = svg.replaceAll(`"${score}"`, `"${score}-${page}"`).replaceAll(`-${score}"`, `-${score}-${page}"`);
+  svg = svg.replace(/^(\s*<svg) viewBox="0 0 (\d+) (\d+)"/, '$1 width="$2" height="$3" viewBox="0 0 $2 $3"');
   return svg
-    .replace(/<style[^>]*>[^<]*<\/style>/g, '')
+    .replace(/<style[^>]*(?:\/>|>[^<]*<\/style>)/g, '')
     .replace(/<tspan font-family="Leipzig"([^>]*)>([\uECA3\uECA5\uECA7]+)<\/tspan>/g,
       (_, rest, notes) => `<tspan${rest}>${notes.replace(/./gu, (c) => TEXT_NOTES[c])}</tspan>`);
 }
+
+let g_summary = '';  // summaryOf the score loaded last
 
 self.onmessage = async ({ data: { id, xml, width } }) => {
   try {
@@ -56,12 +114,14 @@ self.onmessage = async ({ data: { id, xml, width } }) => {
     tk.setOptions(options(width));
     if (xml !== undefined) {
       if (!tk.loadData(xml)) throw new Error('the score cannot be read');
+      g_summary = summaryOf(xml);
     } else {
       tk.redoLayout();
     }
-    const pages = [];
-    for (let page = 1; page <= tk.getPageCount(); page++) pages.push(forThePage(tk.renderToSVG(page)));
-    self.postMessage({ id, svg: pages.join('') });
+    const pages = tk.getPageCount();
+    for (let page = 1; page <= pages; page++) {
+      self.postMessage({ id, page, pages, summary: g_summary, svg: forThePage(tk.renderToSVG(page), page) });
+    }
   } catch (error) {
     self.postMessage({ id, error: String(error?.message ?? error) });
   }

@@ -11,7 +11,13 @@ let g_waiting = [];     // the requests not answered yet: { id, resolve, reject 
 let g_loaded = false;   // a score has been handed to the worker
 let g_fresh = false;    // the next drawing is of a new song, shown from its top
 let g_width = 0;        // the width of the last layout asked for, in CSS pixels
+let g_pages = [];       // the pages of request g_asked not shown yet: { id, page, pages, summary, svg }
+let g_pumping = false;  // a page is due to be shown at the next frame
+let g_place = 0;        // where a new layout of the same song is scrolled to, as a fraction of its height
 let g_notes = [];       // the drawn score's notes (g.note), in the song's order
+let g_spots = [];       // each note's system's top and bottom in the element's content, in CSS pixels, by index
+let g_bottom = 0;       // the bottom of the pages shown so far in the element's content, in CSS pixels
+let g_view = { top: 0, height: 0 };  // the element's scroll position and inner height, in CSS pixels
 let g_current = -1;     // the index of the note marked, -1 for none
 let g_resizeTimer = 0;  // the pending layout after a change of width
 
@@ -21,13 +27,18 @@ let g_resizeTimer = 0;  // the pending layout after a change of width
 export function startScore(element) {
   g_element = element;
   g_worker = new Worker(new URL('./score-worker.js', import.meta.url), { type: 'module' });
+  element.addEventListener('scroll', () => {
+    g_view.top = element.scrollTop;
+  }, { passive: true });
   new ResizeObserver(() => {
+    g_view.height = element.clientHeight;
     clearTimeout(g_resizeTimer);
     // The element already says why a layout failed.
     g_resizeTimer = setTimeout(() => relayout().catch(() => {}), 120);
   }).observe(element);
   return new Promise((resolve, reject) => {
     g_worker.onmessage = ({ data }) => {
+      if (data.failed !== undefined) return reject(new Error(data.failed));
       if (!data.ready) return receive(data);
       g_ready = true;
       resolve();
@@ -51,14 +62,17 @@ export function drawScore(bytes) {
   return ask({ xml: new TextDecoder().decode(bytes), width: g_width });
 }
 
+// The width of the element's content box, which each page is drawn to.
 function layoutWidth() {
-  return Math.round(g_element.clientWidth);
+  const style = getComputedStyle(g_element);
+  return Math.floor(g_element.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight));
 }
 
 function relayout() {
   const width = layoutWidth();
   if (!g_loaded || width === 0 || width === g_width) return Promise.resolve();
   g_width = width;
+  g_place = g_element.scrollHeight > 0 ? g_element.scrollTop / g_element.scrollHeight : 0;
   return ask({ width });
 }
 
@@ -68,25 +82,66 @@ function ask(message) {
     return Promise.reject(g_failure);
   }
   const id = ++g_asked;
+  g_pages = [];
+  // Busy until the last page is shown: the score is drawn in pieces.
+  g_element.setAttribute('aria-busy', 'true');
   g_worker.postMessage({ id, ...message });
   return new Promise((resolve, reject) => g_waiting.push({ id, resolve, reject }));
 }
 
 function showFailure(reason) {
+  g_pages = [];
+  g_element.removeAttribute('aria-busy');
+  g_notes = [];
+  g_spots = [];
+  g_element.removeAttribute('role');
+  g_element.removeAttribute('aria-label');
   g_element.textContent = `楽譜を表示できません（${reason}）`;
 }
 
-function receive({ id, svg, error }) {
-  if (id === g_asked) {
-    if (error === undefined) show(svg);
-    else showFailure(error);
-  }
+// Settles the requests up to id: the one of id rejected with error, if any.
+function settle(id, error) {
   const done = g_waiting.filter((w) => w.id <= id);
   g_waiting = g_waiting.filter((w) => w.id > id);
   for (const w of done) {
     if (error !== undefined && w.id === id) w.reject(new Error(error));
     else w.resolve();
   }
+}
+
+// A page, or the error, of request id. Only the last request's pages are
+// shown, one a frame, each taking no longer than one system takes to draw;
+// the requests settle once its last page is shown (or a later one's is).
+function receive(answer) {
+  if (answer.error !== undefined) {
+    if (answer.id === g_asked) showFailure(answer.error);
+    settle(answer.id, answer.error);
+    return;
+  }
+  if (answer.id !== g_asked) {
+    if (answer.page === answer.pages) settle(answer.id);
+    return;
+  }
+  g_pages.push(answer);
+  pumpPages();
+}
+
+// Runs showPage at the next frame; a page that is not being drawn (a
+// hidden one has no frames) gets it a little later.
+function pumpPages() {
+  if (g_pumping || g_pages.length === 0) return;
+  g_pumping = true;
+  let done = false;
+  const run = () => {
+    if (done) return;
+    done = true;
+    g_pumping = false;
+    // A new request or a failure may have dropped the pages meanwhile.
+    if (g_pages.length > 0) showPage();
+    pumpPages();
+  };
+  requestAnimationFrame(run);
+  setTimeout(run, 200);
 }
 
 // The worker's uncaught error: the answers it owes will not come, and no
@@ -99,16 +154,50 @@ function fail(error) {
   for (const w of failed) w.reject(error);
 }
 
-function show(svg) {
-  g_element.innerHTML = svg;
-  // A new song starts at its top; a new layout keeps the place.
+// Shows the next page of the score. The first one takes the place of the
+// earlier score. Each page is one system, as tall as its height attribute
+// says: its notes' place is known without reading the layout, and a page
+// out of view is not laid out (content-visibility in styles.css) until it
+// comes into view.
+function showPage() {
+  const { id, page, pages, summary, svg } = g_pages.shift();
+  if (page === 1) startPages(summary);
+  g_element.insertAdjacentHTML('beforeend', svg);
+  const drawn = g_element.lastElementChild;
+  drawn.setAttribute('aria-hidden', 'true');
+  const height = Number(drawn.getAttribute('height')) || 0;
+  drawn.style.containIntrinsicSize = `auto ${height}px`;
+  for (const note of drawn.querySelectorAll('g.note')) {
+    g_notes.push(note);
+    g_spots.push({ top: g_bottom, bottom: g_bottom + height });
+  }
+  g_bottom += height;
+  if (page === pages) endPages(id);
+}
+
+// The element as a picture named by summary: its own text is only the
+// drawing's, which the lyrics (the result) and the MusicXML download say.
+function startPages(summary) {
+  g_element.replaceChildren();
+  g_element.setAttribute('role', 'img');
+  g_element.setAttribute('aria-label', summary);
+  g_notes = [];
+  g_spots = [];
+  g_bottom = parseFloat(getComputedStyle(g_element).paddingTop) || 0;
+  // A new song starts at its top.
   if (g_fresh) g_element.scrollTop = 0;
+}
+
+function endPages(id) {
+  // A new layout of the same song keeps the place.
+  if (!g_fresh) g_element.scrollTop = g_place * g_element.scrollHeight;
   g_fresh = false;
+  g_view = { top: g_element.scrollTop, height: g_element.clientHeight };
   g_element.removeAttribute('aria-busy');
-  g_notes = Array.from(g_element.querySelectorAll('g.note'));
   const current = g_current;
   g_current = -1;
   highlightNote(current);
+  settle(id);
 }
 
 // Marks note `index` (in the order of the song; -1 for none) and scrolls
@@ -120,10 +209,10 @@ export function highlightNote(index) {
   const note = g_notes[index];
   if (!note) return;
   note.classList.add('playing');
-  const box = note.getBoundingClientRect();
-  const frame = g_element.getBoundingClientRect();
+  const spot = g_spots[index];
   const margin = 24;
-  if (box.top < frame.top + margin || box.bottom > frame.bottom - margin) {
-    g_element.scrollTop += box.top - frame.top - frame.height / 3;
+  if (spot.top < g_view.top + margin || spot.bottom > g_view.top + g_view.height - margin) {
+    g_view.top = Math.max(0, spot.top - g_view.height / 3);
+    g_element.scrollTop = g_view.top;
   }
 }
