@@ -151,6 +151,12 @@ function checkStarted(why = '') {
   g_onSilent(why);
 }
 
+// Resolves in a task after the next frame is painted, where long work no
+// longer holds back the press's answer on screen.
+function afterPaint() {
+  return new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+}
+
 // Must be called from the user's press: the audio context may start only
 // then. Does nothing without a song or while one plays.
 export function play() {
@@ -160,10 +166,10 @@ export function play() {
   g_playing = true;
   g_onState(true);
   g_startWait = setTimeout(checkStarted, START_WAIT_MS);
-  // The notes are scheduled once the press has been answered on screen,
-  // in a task of their own: on a slow phone that takes a while.
+  // The notes are scheduled once the press has been answered on screen: on
+  // a slow phone that takes a while.
   const song = g_song;
-  started.then(() => new Promise((resolve) => setTimeout(resolve, 0))).then(() => {
+  started.then(afterPaint).then(() => {
     if (!g_playing || g_song !== song) return;
     const { transport, draw } = getContext();
     g_voice = makeVoice();
