@@ -58,7 +58,7 @@ TEST(VoiceFile, FaultsOfHeaderAndData) {
         const char* phoneme;  // the one it lacks, for kVoiceUnfit
     };
     const Case cases[] = {
-        {"the fuzz target's seed, two streams", ReadBytes(SourcePath("tests/fuzz/voice-corpus/two-streams.htsvoice")),
+        {"the fuzz target's seed, two streams", ReadBytes(SourcePath("tests/fuzz/voice-corpus/two-streams")),
          kVoiceFit, ""},
         {"empty", "", kVoiceEmpty, ""},
         {"text", "hello, world\n", kVoiceNotAVoice, ""},
