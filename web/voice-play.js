@@ -151,6 +151,15 @@ function followVoice(playing) {
   playing.frame = requestAnimationFrame(() => followVoice(playing));
 }
 
+function nextTask() {
+  return new Promise((resolve) => setTimeout(resolve, 0));
+}
+
+// Resolves in a task after the next frame is painted.
+function afterPaint() {
+  return new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+}
+
 // Schedules each phrase of the song playing as the worker gives it; the
 // song stops once its last phrase has sounded.
 async function schedulePhrases(playing) {
@@ -160,6 +169,10 @@ async function schedulePhrases(playing) {
   let at = 0;
   for (let i = 0; i < info.phrases.length; i += 1) {
     const phrase = await g_singer.singPhrase(i);
+    // A phrase already sung is scheduled in a task of its own, the first
+    // once the press is answered on screen: a whole song at once would hold
+    // up the page.
+    await (i === 0 ? afterPaint() : nextTask());
     if (g_playing !== playing) return;
     if (i === 0) {
       playing.start = g_context.currentTime + LEAD;
