@@ -88,6 +88,12 @@ const whenIdle = () => new Promise((resolve) => {
   else setTimeout(resolve, 0);
 });
 
+// The audio context, made ahead of the first 再生 (suspended until a press
+// resumes it): making one is a long task on a slow phone.
+function makeContext() {
+  g_context ??= new AudioContext({ latencyHint: 'interactive', sampleRate: 48000 });
+}
+
 // Loads the singer once the page is idle; resolves once it has loaded or
 // failed to (which the note says). The voice is chosen once it is here.
 export async function loadVoice() {
@@ -96,6 +102,7 @@ export async function loadVoice() {
     const singer = await import('./singer.js');
     await singer.loadSinger();
     g_singer = singer;
+    makeContext();
   } catch (error) {
     say(`歌声を読み込めません（${error?.message ?? error}）。電子音で再生します。`);
     return;
@@ -200,7 +207,7 @@ function checkStarted(why = '') {
 // one plays.
 export function play() {
   if (!g_song?.info || !g_singer || g_playing) return;
-  g_context ??= new AudioContext({ latencyHint: 'interactive', sampleRate: 48000 });
+  makeContext();
   const playing = { song: g_song, sources: [], start: 0, sampleRate: 48000, onsets: [], lit: -1, frame: 0,
                     firstSound: null };
   g_playing = playing;
