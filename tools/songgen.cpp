@@ -161,6 +161,20 @@ int PrintHelp() {
     return FlushStandardOutput() ? 0 : kExitNotWritten;
 }
 
+// Where the option arg that names a file keeps it, or null when arg names
+// none.
+const char** FileOption(const char* arg, Options* options) {
+    const struct {
+        const char* name;
+        const char** file;
+    } fileOptions[] = {{"--musicxml", &options->musicxml}, {"--ust", &options->ust},
+                        {"--wav", &options->wav}, {"--voice", &options->voice}};
+    for (const auto& option : fileOptions) {
+        if (std::strcmp(arg, option.name) == 0) return option.file;
+    }
+    return nullptr;
+}
+
 // 0 when the options are good, else the exit status.
 int ParseOptions(int argc, char** argv, Options* options) {
     for (int i = 1; i < argc; ++i) {
@@ -174,17 +188,8 @@ int ParseOptions(int argc, char** argv, Options* options) {
             options->tick = static_cast<std::uint32_t>(tick);
             options->tickGiven = true;
             ++i;
-        } else if (std::strcmp(arg, "--musicxml") == 0 && value != nullptr && *value != '\0') {
-            options->musicxml = value;
-            ++i;
-        } else if (std::strcmp(arg, "--ust") == 0 && value != nullptr && *value != '\0') {
-            options->ust = value;
-            ++i;
-        } else if (std::strcmp(arg, "--wav") == 0 && value != nullptr && *value != '\0') {
-            options->wav = value;
-            ++i;
-        } else if (std::strcmp(arg, "--voice") == 0 && value != nullptr && *value != '\0') {
-            options->voice = value;
+        } else if (const char** file = FileOption(arg, options); file != nullptr && value != nullptr && *value != '\0') {
+            *file = value;
             ++i;
         } else if (std::strcmp(arg, "--octave") == 0 && ParseOctave(value, &options->octave)) {
             ++i;

@@ -91,13 +91,21 @@ export async function singPhrase(index) {
   return phraseOf(song, index).promise;
 }
 
-// The whole WAV of the song begun last, once every phrase is sung.
-export async function songWav() {
+// The WAV of the song begun last in its parts, once every phrase is sung:
+// the header, then each phrase's bytes. A Blob takes them as they are,
+// with no copy of the whole song on the page's thread.
+export async function songWavParts() {
   const song = g_song;
   if (song === null) throw new Error('no song begun');
   const info = await song.info.promise;
   const phrases = await Promise.all(info.phrases.map((_, i) => singPhrase(i)));
-  return joinWav(info.header, phrases.map((phrase) => phrase.bytes));
+  return [info.header, ...phrases.map((phrase) => phrase.bytes)];
+}
+
+// The whole WAV of the song begun last, once every phrase is sung.
+export async function songWav() {
+  const [header, ...phraseBytes] = await songWavParts();
+  return joinWav(header, phraseBytes);
 }
 
 // The WAV of a song from its header and its phrases' bytes, in order.

@@ -46,11 +46,12 @@ function say(text) {
   g_ui.note.textContent = text;
 }
 
-function setWav(bytes) {
+// Offers the WAV made of parts (its header and phrases' bytes), or none.
+function setWav(parts) {
   if (g_wavUrl) URL.revokeObjectURL(g_wavUrl);
-  g_wavUrl = bytes ? URL.createObjectURL(new Blob([bytes], { type: 'audio/wav' })) : null;
-  g_ui.link.parentElement.hidden = !bytes;
-  if (bytes) g_ui.link.href = g_wavUrl;
+  g_wavUrl = parts ? URL.createObjectURL(new Blob(parts, { type: 'audio/wav' })) : null;
+  g_ui.link.parentElement.hidden = !parts;
+  if (parts) g_ui.link.href = g_wavUrl;
   else g_ui.link.removeAttribute('href');
 }
 
@@ -58,8 +59,8 @@ function setWav(bytes) {
 function singSong() {
   const song = g_song;
   song.info = g_singer.beginSong(song.midi, song.key);
-  song.info.then(() => g_singer.songWav()).then((wav) => {
-    if (g_song === song) setWav(wav);
+  song.info.then(() => g_singer.songWavParts()).then((parts) => {
+    if (g_song === song) setWav(parts);
   }, (error) => {
     if (g_song === song) say(`この歌は歌声で歌えません（${error?.message ?? error}）`);
   });
