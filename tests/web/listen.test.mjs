@@ -264,14 +264,10 @@ test('the score of each press has every note with its syllable and the key signa
   }
 });
 
-// Under the DevTools protocol's 4× slower CPU. The 50 ms aim is the
-// benchmark's (bench/slow_phone_bench.mjs). On a loaded machine every task
-// stretches alike, so a task over the bound still passes when it is a small
-// share of the long tasks' time: a score drawn in one task is most of it.
-const LONGEST_TASK_MS = 150;
-const LONGEST_SHARE = 0.4;
-
-test('drawn under a 4× slower CPU, a score takes no long task; the engraver is the wasm the page fetched', async (t) => {
+// How long each piece takes is the benchmark's (bench/slow_phone_bench.mjs);
+// what holds on any machine is that the score arrives in pieces: no task
+// adds more than one system, so none grows with the song's length.
+test('a score is shown a system to a task, each system a page of its own; the engraver is the wasm the page fetched', async (t) => {
   const context = await g_session.browser.newContext({ viewport: { width: 1280, height: 900 } });
   t.after(() => context.close());
   const page = await context.newPage();
@@ -288,25 +284,29 @@ test('drawn under a 4× slower CPU, a score takes no long task; the engraver is 
   assert.deepEqual(engraver.map(([name]) => name).sort(), ['score-worker.js', 'score.js', 'verovio.wasm']);
   assert.match(Object.fromEntries(engraver)['verovio.wasm'], /^application\/wasm/);
 
-  const cdp = await context.newCDPSession(page);
-  await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
-  for (const [width, seed] of [[360, TICK], [360, TICK + 1]]) {
+  for (const [width, seed] of [[360, TICK], [1280, TICK + 1]]) {
     await page.setViewportSize({ width, height: 900 });
-    // The tasks from the song's arrival on: the press itself is the engine's.
+    // A mutation observer's callback runs once at the end of each task that
+    // changed the score: it counts the systems that task added.
     await page.evaluate(() => {
-      window.longTasks = [];
-      new PerformanceObserver((list) => window.longTasks.push(...list.getEntries())).observe({ type: 'longtask' });
-      document.addEventListener('randomsong:song', () => (window.songAt = performance.now()), { once: true });
+      window.added = [];
+      const score = document.getElementById('score');
+      window.watching = new MutationObserver((records) => window.added.push(records
+        .flatMap((r) => Array.from(r.addedNodes)).filter((n) => n.localName === 'svg').length));
+      window.watching.observe(score, { childList: true });
     });
     await page.fill('#seed', String(seed));
     await page.click('#generate');
     await page.waitForSelector(DRAWN);
-    const tasks = await page.evaluate(() => window.longTasks.filter((e) => e.startTime >= window.songAt)
-      .map((e) => Math.round(e.duration)));
-    const longest = Math.max(0, ...tasks);
-    const busy = tasks.reduce((sum, ms) => sum + ms, 0);
-    assert.ok(longest <= LONGEST_TASK_MS || longest <= LONGEST_SHARE * busy,
-              `${width} px: long tasks of ${tasks.join(', ')} ms`);
+    const got = await page.evaluate(() => {
+      window.watching.disconnect();
+      const systems = Array.from(document.querySelectorAll('#score > svg'), (svg) => svg.querySelectorAll('g.system').length);
+      return { added: window.added.filter((n) => n > 0), systems };
+    });
+    const msg = `${width} px: systems added per task ${got.added.join(', ')}`;
+    assert.ok(got.systems.length > 4 && got.systems.every((n) => n === 1), `${width} px: ${got.systems}`);
+    assert.ok(got.added.every((n) => n === 1), msg);
+    assert.equal(got.added.length, got.systems.length, msg);
     assert.equal(await page.locator('#score g.note').count(), 256);
   }
 });
