@@ -57,8 +57,8 @@ const g_session = siteAndBrowser(root, () => {
   for (const [folder, replaced] of Object.entries(BROKEN)) {
     const dir = path.join(root, folder);
     fs.mkdirSync(dir);
-    for (const name of ['harness.html', 'listen.js', 'styles.css', 'player.js', 'score.js', 'score-worker.js',
-                        'verovio.wasm']) {
+    for (const name of ['harness.html', 'listen.js', 'audio.js', 'styles.css', 'player.js', 'score.js',
+                        'score-worker.js', 'verovio.wasm']) {
       fs.copyFileSync(path.join(root, name), path.join(dir, name));
     }
     for (const [name, text] of Object.entries(replaced)) fs.writeFileSync(path.join(dir, name), text);
@@ -292,7 +292,7 @@ test('a score is shown a system to a task, each system a page of its own; the en
       window.added = [];
       const score = document.getElementById('score');
       window.watching = new MutationObserver((records) => window.added.push(records
-        .flatMap((r) => Array.from(r.addedNodes)).filter((n) => n.localName === 'svg').length));
+        .flatMap((r) => Array.from(r.addedNodes)).filter((n) => n.querySelector?.('svg')).length));
       window.watching.observe(score, { childList: true });
     });
     await page.fill('#seed', String(seed));
@@ -300,7 +300,7 @@ test('a score is shown a system to a task, each system a page of its own; the en
     await page.waitForSelector(DRAWN);
     const got = await page.evaluate(() => {
       window.watching.disconnect();
-      const systems = Array.from(document.querySelectorAll('#score > svg'), (svg) => svg.querySelectorAll('g.system').length);
+      const systems = Array.from(document.querySelectorAll('#score > *'), (page) => page.querySelectorAll('g.system').length);
       return { added: window.added.filter((n) => n > 0), systems };
     });
     const msg = `${width} px: systems added per task ${got.added.join(', ')}`;

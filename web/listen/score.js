@@ -12,6 +12,7 @@ let g_loaded = false;   // a score has been handed to the worker
 let g_fresh = false;    // the next drawing is of a new song, shown from its top
 let g_width = 0;        // the width of the last layout asked for, in CSS pixels
 let g_pages = [];       // the pages of request g_asked not shown yet: { id, page, pages, summary, svg }
+let g_trimming = false; // the earlier drawing's pages out of view are being removed, a few a frame
 let g_pumping = false;  // a page is due to be shown at the next frame
 let g_place = 0;        // where a new layout of the same song is scrolled to, as a fraction of its height
 let g_notes = [];       // the drawn score's notes (g.note), in the song's order
@@ -86,6 +87,7 @@ function ask(message) {
   // Busy until the last page is shown: the score is drawn in pieces.
   g_element.setAttribute('aria-busy', 'true');
   g_worker.postMessage({ id, ...message });
+  trimPages();
   return new Promise((resolve, reject) => g_waiting.push({ id, resolve, reject }));
 }
 
@@ -154,19 +156,24 @@ function fail(error) {
   for (const w of failed) w.reject(error);
 }
 
-// Shows the next page of the score. The first one takes the place of the
-// earlier score. Each page is one system, as tall as its height attribute
+// Shows the next page of the score, above what is left of the earlier
+// drawing, whose pages are gone by the last one. Each page is one system, as tall as its height attribute
 // says: its notes' place is known without reading the layout, and a page
 // out of view is not laid out (content-visibility in styles.css) until it
 // comes into view.
 function showPage() {
   const { id, page, pages, summary, svg } = g_pages.shift();
   if (page === 1) startPages(summary);
-  g_element.insertAdjacentHTML('beforeend', svg);
-  const drawn = g_element.lastElementChild;
+  // In a box of its own: a browser skips an out-of-view box's painting
+  // (content-visibility in styles.css), but not an svg element's.
+  const drawn = document.createElement('div');
+  drawn.className = 'page';
   drawn.setAttribute('aria-hidden', 'true');
-  const height = Number(drawn.getAttribute('height')) || 0;
+  drawn.innerHTML = svg;
+  const height = Number(drawn.firstElementChild?.getAttribute('height')) || 0;
+  drawn.dataset.height = String(height);
   drawn.style.containIntrinsicSize = `auto ${height}px`;
+  g_element.append(drawn);
   for (const note of drawn.querySelectorAll('g.note')) {
     g_notes.push(note);
     g_spots.push({ top: g_bottom, bottom: g_bottom + height });
@@ -178,6 +185,8 @@ function showPage() {
 // The element as a picture named by summary: its own text is only the
 // drawing's, which the lyrics (the result) and the MusicXML download say.
 function startPages(summary) {
+  // What trimPages has left: the pages in view, a few.
+  g_trimming = false;
   g_element.replaceChildren();
   g_element.setAttribute('role', 'img');
   g_element.setAttribute('aria-label', summary);
@@ -186,6 +195,39 @@ function startPages(summary) {
   g_bottom = parseFloat(getComputedStyle(g_element).paddingTop) || 0;
   // A new song starts at its top.
   if (g_fresh) g_element.scrollTop = 0;
+}
+
+// Milliseconds of each frame spent removing pages.
+const TRIM_BUDGET_MS = 3;
+
+// While the worker engraves, removes the drawing's pages below the view, the
+// last first, a few each frame, until the new drawing's first page comes:
+// removing a whole score at once then would be a long task.
+function trimPages() {
+  if (g_trimming) return;
+  g_trimming = true;
+  requestAnimationFrame(trimFrame);
+}
+
+function trimFrame() {
+  if (!g_trimming) return;
+  const shown = Array.from(g_element.querySelectorAll(':scope > .page'));
+  const bottom = g_view.top + g_view.height;
+  // Each page's height is set, so where one starts is known without a layout.
+  let top = shown.reduce((sum, page) => sum + heightOf(page), 0);
+  const end = performance.now() + TRIM_BUDGET_MS;
+  while (shown.length > 0 && performance.now() < end) {
+    top -= heightOf(shown[shown.length - 1]);
+    if (top < bottom) break;
+    shown.pop().remove();
+  }
+  const more = shown.length > 0 && top >= bottom;
+  if (more) requestAnimationFrame(trimFrame);
+  else g_trimming = false;
+}
+
+function heightOf(page) {
+  return Number(page.dataset.height) || 0;
 }
 
 function endPages(id) {
