@@ -3,6 +3,7 @@
 // and load only when asked to (after the page is ready to press); a song
 // made before they arrive waits for them, never the other way round. Each
 // says on its own control when it cannot load.
+import { audioContext } from './audio.js';
 
 const LOADING = '読み込み中…';
 const PLAY = '再生';
@@ -206,12 +207,16 @@ function onPrint() {
   if (g_ui.print.getAttribute('aria-disabled') !== 'true') window.print();
 }
 
+// The player's module takes a long task to load on a slow phone: the song
+// is read into it in a task of its own.
 function loadPlayer() {
-  return import('./player.js').then((player) => {
+  return import('./player.js').then(async (player) => {
+    await nextTask();
     player.attachPlayer({
       onNote: follow,
       onState: showPlaying,
       onSilent: tellSilent,
+      audioContext,
     });
     g_player = player;
     if (g_song?.midi) showMidi();

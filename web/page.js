@@ -5,6 +5,7 @@ import { restore, sourceBytes, sourceFile, useFile, useText } from './source.js'
 import { startOfflineSupport } from './sw-bridge.js';
 import { attachListening, loadListening } from './listen.js';
 import * as voice from './voice-play.js';
+import { prepareAudio } from './audio.js';
 
 const SEED_LIMIT = 2 ** 32;
 // The dialog's caption for a source it cannot use.
@@ -212,6 +213,7 @@ async function start() {
   // page can be used, and the worker once they have, to keep what the page
   // fetched.
   Promise.all([loadListening(), voice.loadVoice()]).finally(() => startOfflineSupport($('offline-status')));
+  prepareAudio();
 }
 
 start().catch((error) => {

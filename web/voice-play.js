@@ -7,6 +7,8 @@
 // it arrives, and download-voice offers the whole WAV once every phrase is
 // there. Play, stop and the follow-along take the player's own callbacks
 // (attachPlayer), so that listen.js drives either alike.
+import { audioContext } from './audio.js';
+
 const SUNG = 'sung';
 const LOADING_TEXT = '歌声を読み込み中です。届くまでは電子音で再生します。';
 // Seconds from a phrase's arrival to its sound, for the first phrase of a
@@ -19,7 +21,7 @@ const START_WAIT_MS = 1000;
 let g_ui = null;         // { choice, note, link }: the 声 select, its note and download-voice
 let g_singer = null;     // singer.js once the voice has loaded, or null
 let g_song = null;       // the song last made: { midi, key, info (beginSong's promise) or null }
-let g_context = null;    // the audio context of our own, from the first play()
+let g_context = null;    // audio.js's context, from the first play()
 let g_playing = null;    // the song playing: { song, sources, start (audio time of its sample 0),
                          // onsets, lit, frame }, or null when stopped
 let g_startWait = 0;     // the timer of play()'s wait for the audio context to run, or 0
@@ -89,12 +91,6 @@ const whenIdle = () => new Promise((resolve) => {
   else setTimeout(resolve, 0);
 });
 
-// The audio context, made ahead of the first 再生 (suspended until a press
-// resumes it): making one is a long task on a slow phone.
-function makeContext() {
-  g_context ??= new AudioContext({ latencyHint: 'interactive', sampleRate: 48000 });
-}
-
 // Loads the singer once the page is idle; resolves once it has loaded or
 // failed to (which the note says). The voice is chosen once it is here.
 export async function loadVoice() {
@@ -103,7 +99,6 @@ export async function loadVoice() {
     const singer = await import('./singer.js');
     await singer.loadSinger();
     g_singer = singer;
-    makeContext();
   } catch (error) {
     say(`歌声を読み込めません（${error?.message ?? error}）。電子音で再生します。`);
     return;
@@ -208,7 +203,12 @@ function checkStarted(why = '') {
 // one plays.
 export function play() {
   if (!g_song?.info || !g_singer || g_playing) return;
-  makeContext();
+  try {
+    g_context = audioContext();
+  } catch (error) {
+    g_on.silent(String(error?.message ?? error));
+    return;
+  }
   const playing = { song: g_song, sources: [], start: 0, sampleRate: 48000, onsets: [], lit: -1, frame: 0,
                     firstSound: null };
   g_playing = playing;

@@ -24,6 +24,7 @@ let g_speed = 1;             // the tempo's factor: 1 but where testHooks.setSpe
 let g_onNote = () => {};     // onNote(index) of attachPlayer
 let g_onState = () => {};    // onState(playing) of attachPlayer
 let g_onSilent = () => {};   // onSilent(why) of attachPlayer
+let g_audioContext = null;   // audioContext() of attachPlayer: the native context to play on, or null
 let g_startWait = 0;         // the timer of play()'s wait for the audio context to run, or 0
 
 // The MIDI reader hands text events over as one character per byte; the
@@ -65,15 +66,26 @@ function makeVoice() {
   return voice.toDestination();
 }
 
-// Sets the transport to the file's own resolution and tempo (times speed) and
-// puts every note on it. onNote(index, audioTime) runs ahead of each onset,
-// on the audio clock, as the note is handed to the voice.
-function schedule(transport, song, voice, speed, onNote) {
+// Sets the transport to the file's own resolution and tempo (times speed),
+// with nothing on it.
+function setUpTransport(transport, song, speed) {
   transport.cancel(0);
   transport.PPQ = song.ppq;
   transport.bpm.value = song.bpm * speed;
+}
+
+// Notes put on the transport in one task as a song starts: the whole song
+// at once would be a long task on a slow phone. These few last for seconds,
+// the time the rest takes to be put on, a task for each as many.
+const NOTES_PER_TASK = 32;
+
+// Puts notes [from, to) on the transport set up for song at speed.
+// onNote(index, audioTime) runs ahead of each onset, on the audio clock, as
+// the note is handed to the voice.
+function schedule(transport, song, voice, speed, onNote, from = 0, to = song.notes.length) {
   const secondsPerTick = 60 / (song.bpm * speed * song.ppq);
-  song.notes.forEach((note, index) => {
+  song.notes.slice(from, to).forEach((note, at) => {
+    const index = from + at;
     transport.schedule((time) => {
       voice.triggerAttackRelease(
         440 * 2 ** ((note.midi - 69) / 12),
@@ -94,6 +106,7 @@ export async function renderOffline(bytes, sampleRate = 22050) {
   const seconds = (song.endTicks * 60) / (song.bpm * song.ppq) + 0.5;
   const buffer = await Offline(({ transport }) => {
     const voice = makeVoice();
+    setUpTransport(transport, song, 1);
     schedule(transport, song, voice, 1, (index, time) => onsets.push({ index, time, midi: song.notes[index].midi }));
     transport.start(0);
   }, seconds, 1, sampleRate);
@@ -111,11 +124,15 @@ export function outputDelay() {
 // onNote(index) runs on the display's clock at each onset, with -1 once the
 // song stops; onState(playing) when it starts and ends; onSilent(why) when
 // a song played has stopped because the audio context did not run within
-// START_WAIT_MS, why being the browser's words for it or ''.
-export function attachPlayer({ onNote = () => {}, onState = () => {}, onSilent = () => {} } = {}) {
+// START_WAIT_MS, why being the browser's words for it or ''. audioContext()
+// gives the page's AudioContext to play on, made ahead of the press; without
+// it the library makes one of its own in the first play().
+export function attachPlayer({ onNote = () => {}, onState = () => {}, onSilent = () => {},
+                               audioContext = null } = {}) {
   g_onNote = onNote;
   g_onState = onState;
   g_onSilent = onSilent;
+  g_audioContext = audioContext;
 }
 
 // Stops the song playing and reads the file's bytes as the song to play;
@@ -134,7 +151,9 @@ export function isPlaying() {
 // page's Content-Security-Policy refuses; timers are not slowed in a tab
 // that plays sound.
 function makeContext() {
-  setContext(new Context({ clockSource: 'timeout', latencyHint: 'interactive', lookAhead: 0.03 }));
+  const context = g_audioContext?.();
+  setContext(new Context({ ...(context && { context }), clockSource: 'timeout', latencyHint: 'interactive',
+                           lookAhead: 0.03 }));
   g_contextMade = true;
 }
 
@@ -151,6 +170,10 @@ function checkStarted(why = '') {
   g_onSilent(why);
 }
 
+function nextTask() {
+  return new Promise((resolve) => setTimeout(resolve, 0));
+}
+
 // Resolves in a task after the next frame is painted, where long work no
 // longer holds back the press's answer on screen.
 function afterPaint() {
@@ -161,7 +184,14 @@ function afterPaint() {
 // then. Does nothing without a song or while one plays.
 export function play() {
   if (!g_song || g_playing) return;
-  if (!g_contextMade) makeContext();
+  if (!g_contextMade) {
+    try {
+      makeContext();
+    } catch (error) {
+      g_onSilent(String(error?.message ?? error));
+      return;
+    }
+  }
   const started = start();
   g_playing = true;
   g_onState(true);
@@ -169,14 +199,24 @@ export function play() {
   // The notes are scheduled once the press has been answered on screen: on
   // a slow phone that takes a while.
   const song = g_song;
-  started.then(afterPaint).then(() => {
+  started.then(afterPaint).then(async () => {
     if (!g_playing || g_song !== song) return;
     const { transport, draw } = getContext();
-    g_voice = makeVoice();
-    schedule(transport, song, g_voice, g_speed, (index, time) => draw.schedule(() => g_onNote(index), time));
+    const voice = makeVoice();
+    const speed = g_speed;
+    const onNote = (index, time) => draw.schedule(() => g_onNote(index), time);
+    g_voice = voice;
+    setUpTransport(transport, song, speed);
+    schedule(transport, song, voice, speed, onNote, 0, NOTES_PER_TASK);
     // The song ends once the last note's release has rung out.
     transport.schedule((time) => draw.schedule(stop, time + RELEASE), `${song.endTicks}i`);
     transport.start('+0.02', 0);
+    for (let from = NOTES_PER_TASK; from < song.notes.length; from += NOTES_PER_TASK) {
+      await nextTask();
+      // Stopped, or played again, meanwhile.
+      if (g_voice !== voice) return;
+      schedule(transport, song, voice, speed, onNote, from, from + NOTES_PER_TASK);
+    }
   }, (error) => checkStarted(String(error?.message ?? error)));
 }
 
