@@ -7,7 +7,9 @@
 // from navigation to the page ready to press (randomsong:ready), to the
 // engraver ready (randomsong:engraver-ready) and, pressing 生成 once the
 // page is ready, to the first score drawn (randomsong:first-score); and the
-// longest task while that score is drawn (the aim: none over 50 ms).
+// longest task while that score is drawn (the aim: none over 50 ms), and
+// from the press on, which takes in the player's loading as the song waits
+// for the engraver.
 //
 // usage: node bench/slow_phone_bench.mjs [--rounds 3] [--width 360] [SITE_DIR | URL]
 //        (default build-web/site, served by the tests' server; a URL is a
@@ -36,7 +38,7 @@ const markAt = (page, name) => page.waitForFunction(
   (n) => performance.getEntriesByName(n)[0]?.startTime, name, { timeout: 180000, polling: 100 });
 
 // One cold visit: the marks' times after navigation, in ms, and the
-// longest task from the song's arrival to its score drawn.
+// longest tasks while the score is drawn and from the song's arrival on.
 async function visit(browser, url) {
   const context = await browser.newContext({ viewport: { width: WIDTH, height: 780 } });
   const page = await context.newPage();
@@ -53,10 +55,15 @@ async function visit(browser, url) {
   await page.click('#generate');
   const engraver = await (await markAt(page, 'randomsong:engraver-ready')).jsonValue();
   const score = await (await markAt(page, 'randomsong:first-score')).jsonValue();
-  const longest = await page.evaluate(() => Math.max(0, ...window.benchTasks
-    .filter(([start]) => start >= window.benchSongAt).map(([, duration]) => duration)));
+  // The score is drawn from the engraver's arrival or the song's, whichever
+  // is later; before that the song waits, while the player loads.
+  const longest = (from) => page.evaluate((from) => Math.max(0, ...window.benchTasks
+    .filter(([start]) => start >= from).map(([, duration]) => duration)), from);
+  const songAt = await page.evaluate(() => window.benchSongAt);
+  const drawing = await longest(Math.max(engraver, songAt));
+  const waiting = await longest(songAt);
   await context.close();
-  return { ready, engraver, score, longest };
+  return { ready, engraver, score, drawing, waiting };
 }
 
 let g_lineFree = 0;                 // when the line has sent all it was given, in ms (performance.now)
@@ -138,4 +145,5 @@ console.log(`slow 4G (150 ms, 1.6 Mbps, brotli), CPU 4x, ${WIDTH} px, cold, medi
 row('navigation to ready', 'ready');
 row('navigation to engraver ready', 'engraver');
 row('navigation to first score (press at ready)', 'score');
-row('longest task while the score is drawn', 'longest', 'ms');
+row('longest task while the score is drawn', 'drawing', 'ms');
+row('longest task from the press to the score', 'waiting', 'ms');
