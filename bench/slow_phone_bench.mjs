@@ -9,7 +9,8 @@
 // page is ready, to the first score drawn (randomsong:first-score); and the
 // longest task while that score is drawn (the aim: none over 50 ms), and
 // from the press on, which takes in the player's loading as the song waits
-// for the engraver.
+// for the engraver; and how soon 再生, pressed once the score is drawn,
+// answers on screen (the aim: within 100 ms).
 //
 // usage: node bench/slow_phone_bench.mjs [--rounds 3] [--width 360] [SITE_DIR | URL]
 //        (default build-web/site, served by the tests' server; a URL is a
@@ -62,8 +63,26 @@ async function visit(browser, url) {
   const songAt = await page.evaluate(() => window.benchSongAt);
   const drawing = await longest(Math.max(engraver, songAt));
   const waiting = await longest(songAt);
+  // 再生's first answer with each voice, the tone's first: from the press
+  // to the next frame painted (Event Timing reports none answered within
+  // 16 ms). The singer may not have arrived yet.
+  await page.evaluate(() => {
+    window.benchPress = [];
+    new PerformanceObserver((list) => window.benchPress.push(...list.getEntries()
+      .filter((e) => e.target?.id === 'play').map((e) => e.duration))).observe({ type: 'event', durationThreshold: 16 });
+  });
+  const press = {};
+  for (const voice of ['tone', 'sung']) {
+    if (await page.isDisabled(`#voice option[value=${voice}]`)) continue;
+    await page.selectOption('#voice', voice);
+    await page.evaluate(() => (window.benchPress = []));
+    await page.click('#play');
+    await page.waitForTimeout(1500);
+    press[voice] = Math.max(16, ...await page.evaluate(() => window.benchPress));
+    await page.click('#play');
+  }
   await context.close();
-  return { ready, engraver, score, drawing, waiting };
+  return { ready, engraver, score, drawing, waiting, tone: press.tone, sung: press.sung };
 }
 
 let g_lineFree = 0;                 // when the line has sent all it was given, in ms (performance.now)
@@ -138,7 +157,8 @@ try {
 }
 const row = (label, key, unit = 's') => {
   const values = rounds.map((r) => r[key]);
-  const shown = (ms) => (unit === 's' ? `${(ms / 1000).toFixed(1)} s` : `${Math.round(ms)} ms`);
+  // A longest task of 0: none over 50 ms, the shortest a long task is.
+  const shown = (ms) => (unit === 's' ? `${(ms / 1000).toFixed(1)} s` : ms === 0 ? 'none' : `${Math.round(ms)} ms`);
   console.log(`${label.padEnd(40)} ${shown(median(values)).padStart(8)}   (${values.map(shown).join(', ')})`);
 };
 console.log(`slow 4G (150 ms, 1.6 Mbps, brotli), CPU 4x, ${WIDTH} px, cold, median of ${ROUNDS}:`);
@@ -147,3 +167,5 @@ row('navigation to engraver ready', 'engraver');
 row('navigation to first score (press at ready)', 'score');
 row('longest task while the score is drawn', 'drawing', 'ms');
 row('longest task from the press to the score', 'waiting', 'ms');
+row("再生's first answer, 電子音", 'tone', 'ms');
+if (rounds.every((r) => r.sung !== undefined)) row("再生's first answer, 歌声", 'sung', 'ms');
