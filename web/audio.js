@@ -3,6 +3,9 @@
 // in 再生's press would hold up the answer, so it is made ahead, when the
 // page is idle. It stays suspended until a press resumes it.
 const SAMPLE_RATE = 48000;
+// An idle period this long comes only when no frame is due: the page is
+// not drawing a score, say.
+const LONG_IDLE_MS = 40;
 
 let g_context = null;  // the context, once made
 
@@ -12,24 +15,30 @@ export function audioContext() {
   return g_context;
 }
 
-// An idle period this long comes only when no frame is due: the page is
-// not drawing a score, say.
-const LONG_IDLE_MS = 40;
+// Resolves in the page's next long idle period (or the next task, where the
+// browser does not tell).
+export function whenLongIdle() {
+  return new Promise((resolve) => {
+    if (!window.requestIdleCallback) {
+      setTimeout(resolve, 0);
+      return;
+    }
+    const wait = (deadline) => {
+      if (deadline.timeRemaining() < LONG_IDLE_MS) requestIdleCallback(wait);
+      else resolve();
+    };
+    requestIdleCallback(wait);
+  });
+}
 
 // Makes the context in the page's next long idle period. A browser that
 // cannot make one says so when 再生 asks for it.
 export function prepareAudio() {
-  const make = (deadline) => {
-    if (deadline && deadline.timeRemaining() < LONG_IDLE_MS) {
-      requestIdleCallback(make);
-      return;
-    }
+  return whenLongIdle().then(() => {
     try {
       audioContext();
     } catch {
       // 再生 tries again and says why.
     }
-  };
-  if (window.requestIdleCallback) requestIdleCallback(make);
-  else setTimeout(make, 0);
+  });
 }

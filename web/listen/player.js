@@ -26,6 +26,7 @@ let g_onState = () => {};    // onState(playing) of attachPlayer
 let g_onSilent = () => {};   // onSilent(why) of attachPlayer
 let g_audioContext = null;   // audioContext() of attachPlayer: the native context to play on, or null
 let g_startWait = 0;         // the timer of play()'s wait for the audio context to run, or 0
+let g_run = 0;               // counts play() and stop(): what an earlier play() left to do is dropped
 
 // The MIDI reader hands text events over as one character per byte; the
 // lyrics in the file are CP932.
@@ -77,7 +78,7 @@ function setUpTransport(transport, song, speed) {
 // Notes put on the transport in one task as a song starts: the whole song
 // at once would be a long task on a slow phone. These few last for seconds,
 // the time the rest takes to be put on, a task for each as many.
-const NOTES_PER_TASK = 32;
+const NOTES_PER_TASK = 16;
 
 // Puts notes [from, to) on the transport set up for song at speed.
 // onNote(index, audioTime) runs ahead of each onset, on the audio clock, as
@@ -199,13 +200,16 @@ export function play() {
   // The notes are scheduled once the press has been answered on screen: on
   // a slow phone that takes a while.
   const song = g_song;
+  const run = ++g_run;
   started.then(afterPaint).then(async () => {
-    if (!g_playing || g_song !== song) return;
+    if (run !== g_run) return;
     const { transport, draw } = getContext();
     const voice = makeVoice();
+    g_voice = voice;
+    await nextTask();
+    if (run !== g_run) return;
     const speed = g_speed;
     const onNote = (index, time) => draw.schedule(() => g_onNote(index), time);
-    g_voice = voice;
     setUpTransport(transport, song, speed);
     schedule(transport, song, voice, speed, onNote, 0, NOTES_PER_TASK);
     // The song ends once the last note's release has rung out.
@@ -213,8 +217,7 @@ export function play() {
     transport.start('+0.02', 0);
     for (let from = NOTES_PER_TASK; from < song.notes.length; from += NOTES_PER_TASK) {
       await nextTask();
-      // Stopped, or played again, meanwhile.
-      if (g_voice !== voice) return;
+      if (run !== g_run) return;
       schedule(transport, song, voice, speed, onNote, from, from + NOTES_PER_TASK);
     }
   }, (error) => checkStarted(String(error?.message ?? error)));
@@ -223,6 +226,7 @@ export function play() {
 export function stop() {
   if (!g_playing) return;
   g_playing = false;
+  g_run += 1;
   clearTimeout(g_startWait);
   g_startWait = 0;
   const { transport, draw } = getContext();
