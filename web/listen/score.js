@@ -156,11 +156,11 @@ function fail(error) {
   for (const w of failed) w.reject(error);
 }
 
-// Shows the next page of the score, above what is left of the earlier
-// drawing, whose pages are gone by the last one. Each page is one system, as tall as its height attribute
-// says: its notes' place is known without reading the layout, and a page
-// out of view is not laid out (content-visibility in styles.css) until it
-// comes into view.
+// Shows the next page of the score. The first one takes the place of what
+// trimPages left of the earlier drawing. Each page is one system, as tall
+// as its height attribute says: its notes' place is known without reading
+// the layout, and a page out of view is not laid out (content-visibility in
+// styles.css) until it comes into view.
 function showPage() {
   const { id, page, pages, summary, svg } = g_pages.shift();
   if (page === 1) startPages(summary);
