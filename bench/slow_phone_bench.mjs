@@ -9,8 +9,9 @@
 // page is ready, to the first score drawn (randomsong:first-score); and the
 // longest task while that score is drawn (the aim: none over 50 ms), and
 // from the press on, which takes in the player's loading as the song waits
-// for the engraver; and how soon 再生, pressed once the score is drawn,
-// answers on screen (the aim: within 100 ms).
+// for the engraver; the longest task as the page then scrolls to 再生; and
+// how soon 再生, pressed once the score is drawn, answers on screen (the
+// aim: within 100 ms).
 //
 // usage: node bench/slow_phone_bench.mjs [--rounds 3] [--width 360] [SITE_DIR | URL]
 //        (default build-web/site, served by the tests' server; a URL is a
@@ -71,6 +72,13 @@ async function visit(browser, url) {
     new PerformanceObserver((list) => window.benchPress.push(...list.getEntries()
       .filter((e) => e.target?.id === 'play').map((e) => e.duration))).observe({ type: 'event', durationThreshold: 16 });
   });
+  // The controls come into view first, as the user scrolls to them: on a
+  // narrow screen that brings more of the score into the browser's reach,
+  // to be laid out, which is no part of a press's answer.
+  const scrolledAt = await page.evaluate(() => performance.now());
+  await page.locator('#play').scrollIntoViewIfNeeded();
+  await page.waitForTimeout(1000);
+  const scrolling = await longest(scrolledAt);
   const press = {};
   for (const voice of ['tone', 'sung']) {
     if (await page.isDisabled(`#voice option[value=${voice}]`)) continue;
@@ -82,7 +90,7 @@ async function visit(browser, url) {
     await page.click('#play');
   }
   await context.close();
-  return { ready, engraver, score, drawing, waiting, tone: press.tone, sung: press.sung };
+  return { ready, engraver, score, drawing, waiting, scrolling, tone: press.tone, sung: press.sung };
 }
 
 let g_lineFree = 0;                 // when the line has sent all it was given, in ms (performance.now)
@@ -167,5 +175,6 @@ row('navigation to engraver ready', 'engraver');
 row('navigation to first score (press at ready)', 'score');
 row('longest task while the score is drawn', 'drawing', 'ms');
 row('longest task from the press to the score', 'waiting', 'ms');
+row('longest task as the page scrolls to 再生', 'scrolling', 'ms');
 row("再生's first answer, 電子音", 'tone', 'ms');
 if (rounds.every((r) => r.sung !== undefined)) row("再生's first answer, 歌声", 'sung', 'ms');
