@@ -2,10 +2,9 @@
 // The first context a page makes is a long task on a slow phone: making it
 // in 再生's press would hold up the answer, so it is made ahead, when the
 // page is idle. It stays suspended until a press resumes it.
+import { whenLongIdle } from './tasks.js';
+
 const SAMPLE_RATE = 48000;
-// An idle period this long comes only when no frame is due: the page is
-// not drawing a score, say.
-const LONG_IDLE_MS = 40;
 
 let g_context = null;  // the context, once made
 
@@ -13,22 +12,6 @@ let g_context = null;  // the context, once made
 export function audioContext() {
   g_context ??= new AudioContext({ latencyHint: 'interactive', sampleRate: SAMPLE_RATE });
   return g_context;
-}
-
-// Resolves in the page's next long idle period (or the next task, where the
-// browser does not tell).
-export function whenLongIdle() {
-  return new Promise((resolve) => {
-    if (!window.requestIdleCallback) {
-      setTimeout(resolve, 0);
-      return;
-    }
-    const wait = (deadline) => {
-      if (deadline.timeRemaining() < LONG_IDLE_MS) requestIdleCallback(wait);
-      else resolve();
-    };
-    requestIdleCallback(wait);
-  });
 }
 
 // Makes the context in the page's next long idle period. A browser that

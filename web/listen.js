@@ -4,6 +4,7 @@
 // made before they arrive waits for them, never the other way round. Each
 // says on its own control when it cannot load.
 import { audioContext } from './audio.js';
+import { nextTask } from './tasks.js';
 
 const LOADING = '読み込み中…';
 const PLAY = '再生';
@@ -141,10 +142,6 @@ function follow(index) {
   for (const span of g_sung) span.classList.remove('sung');
   g_sung = (index >= 0 && g_spans[index]) || [];
   for (const span of g_sung) span.classList.add('sung');
-}
-
-function nextTask() {
-  return new Promise((resolve) => setTimeout(resolve, 0));
 }
 
 // Reads the song handed over into the player, once it has arrived; returns

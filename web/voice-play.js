@@ -8,6 +8,7 @@
 // there. Play, stop and the follow-along take the player's own callbacks
 // (attachPlayer), so that listen.js drives either alike.
 import { audioContext } from './audio.js';
+import { afterPaint, nextTask, whenIdle } from './tasks.js';
 
 const SUNG = 'sung';
 const LOADING_TEXT = '歌声を読み込み中です。届くまでは電子音で再生します。';
@@ -86,11 +87,6 @@ export function attachVoice({ choice, note, link }) {
   document.addEventListener('randomsong:song', (event) => takeSong(event.detail));
 }
 
-const whenIdle = () => new Promise((resolve) => {
-  if (window.requestIdleCallback) requestIdleCallback(resolve, { timeout: 2000 });
-  else setTimeout(resolve, 0);
-});
-
 // Loads the singer once the page is idle; resolves once it has loaded or
 // failed to (which the note says). The voice is chosen once it is here.
 export async function loadVoice() {
@@ -152,15 +148,6 @@ function followVoice(playing) {
     g_on.note(lit);
   }
   playing.frame = requestAnimationFrame(() => followVoice(playing));
-}
-
-function nextTask() {
-  return new Promise((resolve) => setTimeout(resolve, 0));
-}
-
-// Resolves in a task after the next frame is painted.
-function afterPaint() {
-  return new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
 }
 
 // Schedules each phrase of the song playing as the worker gives it; the

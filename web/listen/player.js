@@ -3,6 +3,7 @@
 // the lyric events that give each note its syllable.
 import './quiet.js';
 import { Midi } from '@tonejs/midi';
+import { afterPaint, nextTask } from '../tasks.js';
 // The library's modules one by one: its index makes an audio context (and
 // a clock in a worker) as soon as it is imported.
 import { Context } from 'tone/build/esm/core/context/Context.js';
@@ -169,16 +170,6 @@ function checkStarted(why = '') {
   if (!g_playing || getContext().state === 'running') return;
   stop();
   g_onSilent(why);
-}
-
-function nextTask() {
-  return new Promise((resolve) => setTimeout(resolve, 0));
-}
-
-// Resolves in a task after the next frame is painted, where long work no
-// longer holds back the press's answer on screen.
-function afterPaint() {
-  return new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
 }
 
 // Must be called from the user's press: the audio context may start only
