@@ -172,6 +172,8 @@ TEST(PhrasePhonemesTest, SingsPhrases) {
         {"geminate at the end", {"あ", "っ"}, "a/V0 a/H1 cl/L1"},
         {"two geminates", {"きゃ", "っ", "っ", "と"}, "ky/C0 a/V0 a/H1 cl/L1 cl/L2 t/C3 o/V3"},
         {"long after a geminate", {"え", "っ", "ー"}, "e/V0 e/H1 cl/L1 e/V2"},
+        {"two long vowels", {"か", "ー", "ー"}, "k/C0 a/V0 a/V1 a/V2"},
+        {"geminate after a long vowel", {"か", "ー", "っ", "と"}, "k/C0 a/V0 a/V1 a/H2 cl/L2 t/C3 o/V3"},
         {"starts with a geminate", {"っ", "か"}, "cl/L0 k/C1 a/V1"},
         {"starts with a long vowel", {"ー", "あ"}, "N/V0 a/V1"},
         {"no reading", {"空", "ー", "ね"}, "N/V0 N/V1 n/C2 e/V2"},

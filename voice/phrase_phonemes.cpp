@@ -14,9 +14,11 @@ struct PhraseWalk {
 };
 
 // Copies a terminated name of at most kPhonemeNameCapacity - 1 characters.
+// name may be dst itself (a ー goes on with the last vowel).
 void CopyName(char (&dst)[kPhonemeNameCapacity], const char* name) {
-    std::memset(dst, 0, sizeof dst);
-    std::memcpy(dst, name, strnlen(name, sizeof dst - 1));
+    const std::size_t length = strnlen(name, sizeof dst - 1);
+    std::memmove(dst, name, length);
+    std::memset(dst + length, 0, sizeof dst - length);
 }
 
 void Put(PhraseWalk& w, const char* name, std::size_t note, PhonemeRole role) {
