@@ -146,6 +146,13 @@ std::uint32_t SongTempo(const SongScore& score) {
     return score.tempo != 0 ? score.tempo : kDefaultTempo;
 }
 
+bool ReadSongFile(const std::uint8_t* file, std::uint32_t size, std::int8_t keyIndex, SongScore* score) {
+    score->complete = false;
+    if (size <= kHeaderBlockSize || std::memcmp(file, "MThd", 4) != 0) return false;
+    std::memcpy(g_headerBlock, file, kHeaderBlockSize);
+    return ReadSongTrack(file + kHeaderBlockSize, size - kHeaderBlockSize, nullptr, keyIndex, score);
+}
+
 bool ReadSongTrack(const std::uint8_t* trackBuffer, std::uint32_t eventBytes,
                    const SyllableRecord* records, std::int8_t keyIndex, SongScore* score) {
     score->complete = false;

@@ -48,6 +48,12 @@ std::uint32_t SongTempo(const SongScore& score);
 bool ReadSongTrack(const std::uint8_t* trackBuffer, std::uint32_t eventBytes,
                    const SyllableRecord* records, std::int8_t keyIndex, SongScore* score);
 
+// Reads a song file of size bytes as this program writes it (random.mid):
+// its first kHeaderBlockSize bytes go to g_headerBlock, where the tempo is
+// taken from, and the track's events follow them. Returns false, with
+// score->complete false, when the bytes are not such a file.
+bool ReadSongFile(const std::uint8_t* file, std::uint32_t size, std::int8_t keyIndex, SongScore* score);
+
 // A SongObserver's onComposed that reads the song just composed in
 // the key of g_keyState into the SongScore that context points to.
 void CaptureSongScore(void* context, const std::uint8_t* records, const std::uint8_t* trackBuffer,

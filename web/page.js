@@ -6,6 +6,7 @@ import { startOfflineSupport } from './sw-bridge.js';
 import { attachListening, loadListening } from './listen.js';
 import * as voice from './voice-play.js';
 import { prepareAudio } from './audio.js';
+import { offerDownload } from './download-link.js';
 
 const SEED_LIMIT = 2 ** 32;
 // The dialog's caption for a source it cannot use.
@@ -24,7 +25,6 @@ let g_engine = null;      // the loaded engine, or null until it is
 let g_engineLoad = null;  // the engine's load, under way from the start
 let g_key = 0;            // the key index, 0 (Ｃ) to keyCount - 1
 let g_seedTyped = false;  // the seed field holds a seed typed since the last press
-const g_urls = {};        // the download links' object URLs, by link id
 
 function showKey() {
   g_ui.keyName.textContent = g_engine.keyName(g_key);
@@ -70,12 +70,7 @@ function hideMessage() {
 }
 
 function setDownload(id, bytes, type) {
-  const link = $(id);
-  if (g_urls[id]) URL.revokeObjectURL(g_urls[id]);
-  g_urls[id] = bytes ? URL.createObjectURL(new Blob([bytes], { type })) : null;
-  link.parentElement.hidden = !bytes;
-  if (bytes) link.href = g_urls[id];
-  else link.removeAttribute('href');
+  offerDownload($(id), bytes && [bytes], type);
 }
 
 // The lyrics, song.resultText, are shown in the result by listen.js, with
