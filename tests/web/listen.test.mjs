@@ -12,7 +12,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { siteAndBrowser } from './browser.mjs';
+import { siteAndBrowser, WAIT_MS } from './browser.mjs';
 import { press, setKey, watch } from './drive.mjs';
 import { FIFTHS, KEY_NAMES } from './keys.mjs';
 import { cp932Text, PYTHON, REPO, SITE, songgen } from './songgen.mjs';
@@ -160,9 +160,10 @@ test('a player or an engraver that cannot load says so on its own control, and t
   }
 });
 
-// A draw that never settles would hold the test for ever: it is given a minute.
+// A draw that never settles would hold the test for ever: it is given two
+// of the longest waits.
 test('an engraver that fails after loading rejects the draw that waits for it and every later one',
-     { timeout: 60000 }, async (t) => {
+     { timeout: 2 * WAIT_MS }, async (t) => {
   const page = await harness(t, 'engraver-stops');
   const drawn = await page.evaluate(async () => {
     const { drawScore } = await import('./score.js');
@@ -349,7 +350,7 @@ test('while the song plays, the sounding note and its syllable are the highlight
   }, speed);
   await page.click('#play');
   await page.waitForFunction(() => document.getElementById('play').textContent === '停止');
-  await page.waitForFunction(() => document.getElementById('play').textContent === '再生', null, { timeout: 60000 });
+  await page.waitForFunction(() => document.getElementById('play').textContent === '再生', null, { timeout: 2 * WAIT_MS });
   const frames = await page.evaluate(() => {
     window.sampled = true;
     return window.frames;

@@ -6,7 +6,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, test } from 'node:test';
 
-import { siteAndBrowser } from './browser.mjs';
+import { siteAndBrowser, WAIT_MS } from './browser.mjs';
 import { assertSongFiles, openFile, openPage, press, shown, watch } from './drive.mjs';
 import { KEY_NAMES, SCALES } from './keys.mjs';
 import { serveSite } from './site_server.mjs';
@@ -96,7 +96,7 @@ test('keyboard only: Tab order, Enter and Space, focus always visible', async ()
   assert.notEqual(s.seed, '4242');
   assertSameSong(s, songgen(EXAMPLE, Number(s.seed), 1), 'Enter');
   // The sung song's link comes once the singer has sung it whole.
-  await page.waitForSelector('#download-voice[href]', { state: 'attached', timeout: 60000 });
+  await page.waitForSelector('#download-voice[href]', { state: 'attached', timeout: 2 * WAIT_MS });
   await tabThrough(['download-lyrics', 'download-song', 'download-score', 'download-ust', 'download-voice', 'voice',
                     'play', 'print-score', 'score', 'source', 'open-file']);
   await page.keyboard.press('Shift+Tab');

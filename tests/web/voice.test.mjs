@@ -16,7 +16,7 @@ import path from 'node:path';
 import { after, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import { siteAndBrowser } from './browser.mjs';
+import { siteAndBrowser, WAIT_MS } from './browser.mjs';
 import { openPage, press } from './drive.mjs';
 import { serveSite } from './site_server.mjs';
 import { PYTHON, REPO, SITE, songgen } from './songgen.mjs';
@@ -52,14 +52,14 @@ async function freshPage(t, site = g_session.site) {
 
 // Resolves once 再生 has become 停止: the audio runs and the song sounds.
 const sounding = (page, what = '再生 plays') =>
-  page.waitForFunction(() => document.getElementById('play').textContent === '停止', null, { timeout: 60000 })
+  page.waitForFunction(() => document.getElementById('play').textContent === '停止', null, { timeout: 2 * WAIT_MS })
     .catch((error) => { throw new Error(`${what}: ${error.message}`); });
 
 const voiceChosen = (page) => page.waitForFunction(() => document.getElementById('voice').value === 'sung');
 
 // The SHA-256 of the bytes behind download-voice once it is offered.
 async function voiceDownload(page) {
-  await page.waitForSelector('#download-voice[href]', { state: 'attached', timeout: 60000 });
+  await page.waitForSelector('#download-voice[href]', { state: 'attached', timeout: 2 * WAIT_MS });
   return page.evaluate(async () => {
     const link = document.getElementById('download-voice');
     const digest = await crypto.subtle.digest('SHA-256', await (await fetch(link.href)).arrayBuffer());
@@ -214,7 +214,7 @@ test('while 歌声 sings, the note and syllable marked are the ones the voice ha
   await page.click('#play');
   await sounding(page);
   // Ten notes marked is enough to hold the marks to the voice's clock.
-  await page.waitForFunction(() => new Set(window.frames.map((f) => f.lit).filter((lit) => lit >= 0)).size > 10, null, { timeout: 60000 });
+  await page.waitForFunction(() => new Set(window.frames.map((f) => f.lit).filter((lit) => lit >= 0)).size > 10, null, { timeout: 2 * WAIT_MS });
   await page.click('#play');
   const { frames, onsets } = await page.evaluate(async () => {
     window.sampled = true;
