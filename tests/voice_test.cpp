@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/testkit.h"
+#include "voice/limiter.h"
 #include "voice/phrase_timing.h"
 #include "voice/pitch_curve.h"
 #include "voice/sound.h"
@@ -216,18 +217,86 @@ TEST(PitchCurve, EachNoteAnOctaveDownWithAGlideIntoIt) {
 
 TEST(Sound, TheFilterBlocksDcAndRunsAcrossUtterances) {
     std::vector<double> in(48000, 1000.0);
-    for (std::size_t i = 0; i < in.size(); ++i) in[i] += 8000.0 * std::sin(2 * 3.141592653589793 * 220 * static_cast<double>(i) / 48000);
+    for (std::size_t i = 0; i < in.size(); ++i) in[i] += 2000.0 * std::sin(2 * 3.141592653589793 * 220 * static_cast<double>(i) / 48000);
+    std::vector<double> copy = in;
+    std::vector<double> scratch(in.size());
     std::vector<std::int16_t> whole(in.size());
     std::vector<std::int16_t> parts(in.size());
-    SoundFilter filter = {};
-    PutSound(&filter, in.data(), in.size(), whole.data());
-    filter = SoundFilter{};
-    PutSound(&filter, in.data(), 1000, parts.data());
-    PutSound(&filter, in.data() + 1000, in.size() - 1000, parts.data() + 1000);
+    SoundState state = StartSound();
+    PutSound(&state, copy.data(), in.size(), scratch.data(), whole.data());
+    state = StartSound();
+    copy = in;
+    PutSound(&state, copy.data(), 1000, scratch.data(), parts.data());
+    PutSound(&state, copy.data() + 1000, in.size() - 1000, scratch.data(), parts.data() + 1000);
     EXPECT_EQ(whole, parts);
     double sum = 0;
     for (std::size_t i = 24000; i < whole.size(); ++i) sum += whole[i];
     EXPECT_LT(std::fabs(sum / 24000), 1.0);  // the offset of 1000 is gone
+}
+
+// A tone of amplitude quiet, with bursts of amplitude loud at the samples
+// in bursts, each 2400 samples long.
+std::vector<double> Bursts(double quiet, double loud, const std::vector<std::size_t>& bursts) {
+    std::vector<double> v(48000);
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        double amplitude = quiet;
+        for (std::size_t b : bursts) amplitude = i >= b && i < b + 2400 ? loud : amplitude;
+        v[i] = amplitude * std::sin(2 * 3.141592653589793 * 180 * static_cast<double>(i) / 48000);
+    }
+    return v;
+}
+
+// Limits in's samples cut into pieces at cuts, the limiter's gain running on.
+std::vector<double> Limited(std::vector<double> in, const std::vector<std::size_t>& cuts) {
+    std::vector<double> scratch(in.size());
+    Limiter limiter = {1.0};
+    std::size_t at = 0;
+    for (std::size_t cut : cuts) {
+        LimitPeaks(&limiter, in.data() + at, cut - at, scratch.data());
+        at = cut;
+    }
+    LimitPeaks(&limiter, in.data() + at, in.size() - at, scratch.data());
+    return in;
+}
+
+TEST(Limiter, UnderTheCeilingSmoothlyAndTheSameInPieces) {
+    struct Case {
+        const char* name;
+        std::vector<double> in;
+        std::vector<std::size_t> cuts;  // where the samples are cut into pieces
+        bool sameInPieces;              // false where a cut hides a peak to come
+        std::size_t untouched;          // the samples before this one come out as they went in
+    };
+    const std::vector<Case> cases = {
+        {"quiet throughout", Bursts(8000, 8000, {}), {20000}, true, 48000},
+        {"one burst 8 dB over", Bursts(8000, 65000, {10000}), {5000, 30000}, true, 10000 - 240},
+        {"bursts close together", Bursts(20000, 90000, {4000, 9000, 14000}), {12000}, true, 4000 - 240},
+        {"a burst at the start and one just after a cut", Bursts(0, 40000, {0, 24000}), {24000}, false, 0},
+        {"full scale, cut anywhere", Bursts(32767, 32767, {}), {1, 2, 3, 7000, 7001, 40000}, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<double> whole = Limited(c.in, {});
+        const std::vector<double> pieces = Limited(c.in, c.cuts);
+        if (c.sameInPieces) {
+            EXPECT_EQ(whole, pieces);
+        }
+        for (std::size_t i = 0; i < c.untouched; ++i) ASSERT_EQ(whole[i], c.in[i]) << i;
+        double gainBefore = 0.0;  // no sample before the first to fall from
+        std::size_t before = 0;
+        for (std::size_t i = 0; i < whole.size(); ++i) {
+            ASSERT_LE(std::fabs(whole[i]), kLimitCeiling) << i;
+            ASSERT_LE(std::fabs(pieces[i]), kLimitCeiling) << i;
+            if (std::fabs(c.in[i]) < 1000) continue;
+            // Sung whole, the gain falls by at most 1/240 a sample: no step.
+            const double gain = whole[i] / c.in[i];
+            if (gainBefore > 0.0) {
+                EXPECT_GE(gain, gainBefore - static_cast<double>(i - before) / 240 - 1e-9) << i;
+            }
+            gainBefore = gain;
+            before = i;
+        }
+    }
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ struct Work {
     bool* voiced;              // each label sings on its note throughout
     double* logF0;             // per frame
     double* samples;           // per sample, on the engine's scale
+    double* scratch;           // per sample, for the sound's limiter
 };
 
 void FreeWork(Work* w) {
@@ -38,6 +39,7 @@ void FreeWork(Work* w) {
     std::free(w->voiced);
     std::free(w->logF0);
     std::free(w->samples);
+    std::free(w->scratch);
 }
 
 bool AllocateWork(Work* w, const Utterance& u) {
@@ -52,9 +54,10 @@ bool AllocateWork(Work* w, const Utterance& u) {
     w->voiced = static_cast<bool*>(std::malloc(lines * sizeof(bool)));
     w->logF0 = static_cast<double*>(std::malloc(frames * sizeof(double)));
     w->samples = static_cast<double*>(std::malloc(frames * kVoiceFramePeriod * sizeof(double)));
+    w->scratch = static_cast<double*>(std::malloc(frames * kVoiceFramePeriod * sizeof(double)));
     return w->phonemes != nullptr && w->text != nullptr && w->lines != nullptr &&
            w->predicted != nullptr && w->starts != nullptr && w->voiced != nullptr && w->logF0 != nullptr &&
-           w->samples != nullptr;
+           w->samples != nullptr && w->scratch != nullptr;
 }
 
 // The untimed labels, each in its slot after room for its times.
@@ -135,7 +138,7 @@ bool BeginSong(SongVoice* song, const SongScore* score, int octave) {
     song->songFrames = score->complete ? SongFrames(*score) : 0;
     song->utteranceCount = score->complete ? SplitUtterances(*score, song->utterances) : 0;
     song->nextUtterance = 0;
-    song->filter = SoundFilter{};
+    song->sound = StartSound();
     return song->utteranceCount > 0;
 }
 
@@ -156,7 +159,7 @@ bool SingUtterance(SongVoice* song, std::int16_t* out) {
     if (sung) {
         const auto skipped = static_cast<std::size_t>(KeptBegin(*song, u) - u.begin) * kVoiceFramePeriod;
         const std::size_t kept = static_cast<std::size_t>(KeptEnd(*song, u) - KeptBegin(*song, u)) * kVoiceFramePeriod;
-        PutSound(&song->filter, w.samples + skipped, kept, out);
+        PutSound(&song->sound, w.samples + skipped, kept, w.scratch, out);
     }
     FreeWork(&w);
     return sung;

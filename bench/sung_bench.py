@@ -1,0 +1,77 @@
+"""The sung song as a listener measures it: songgen --wav of the bundled
+example (tick 1000) in keys 0, 5 and 9, and of sources that hold one vowel
+for whole lines, with the integrated loudness and true peak (the tests'
+own BS.1770 meter, tests/voice/loudness.py), clipped samples, each phrase's
+last note against the phrase's mean note level, its quietest note, and the
+time songgen takes over the song's length.
+
+    python3 bench/sung_bench.py build/tools/songgen
+"""
+import math
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+import numpy as np
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "voice"))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "score"))
+import loudness  # noqa: E402
+import song_files  # noqa: E402
+
+RATE = 48000
+TEMPO = 458015e-6 / 120  # seconds a tick
+HELD = ["お" * 8, "え" * 8, "い" * 8, "う" * 8]  # four lines, each one vowel held
+
+
+def sing(songgen, folder, source, key, tick=1000):
+    with open(os.path.join(folder, "source.txt"), "wb") as f:
+        f.write(source)
+    start = time.perf_counter()
+    subprocess.run([songgen, "--tick", str(tick), "--key", str(key), "--wav", "song.wav"], cwd=folder,
+                   check=True, capture_output=True)
+    seconds = time.perf_counter() - start
+    with open(os.path.join(folder, "song.wav"), "rb") as f:
+        samples = np.frombuffer(f.read()[44:], dtype="<i2").astype(np.float64)
+    notes, _ = song_files.midi_notes(os.path.join(folder, "random.mid"))
+    return samples, notes, seconds
+
+
+def note_levels(samples, notes):
+    """Each phrase (notes joined end to end) as the dB RMS of its notes."""
+    phrases, last_end = [], None
+    for pitch, onset, lyric in notes:
+        a, b = int(onset * TEMPO * RATE), int((onset + 60) * TEMPO * RATE)
+        level = 10 * math.log10(np.mean(samples[a:b] ** 2) / 32768 ** 2 + 1e-12)
+        if last_end != onset:
+            phrases.append([])
+        phrases[-1].append(level)
+        last_end = onset + 60
+    return phrases
+
+
+def figures(samples, notes, seconds):
+    phrases = note_levels(samples, notes)
+    finals = [p[-1] - np.mean(p) for p in phrases if len(p) > 1]
+    quietest = min(min(level - np.mean(p) for level in p) for p in phrases)
+    return (f"{loudness.integrated(samples):6.1f} LUFS {loudness.true_peak(samples):5.1f} dBTP "
+            f"{int(np.sum(np.abs(samples) >= 32767)):6d} clipped; last notes {np.median(finals):+5.1f} dB "
+            f"(median), quietest note {quietest:+5.1f} dB; render {seconds / (len(samples) / RATE):.3f}")
+
+
+def main():
+    songgen = os.path.abspath(sys.argv[1])
+    with open(os.path.join(HERE, "..", "examples", "source.txt"), "rb") as f:
+        example = f.read()
+    held = "\r\n".join(HELD).encode("cp932") + b"\r\n"
+    with tempfile.TemporaryDirectory() as folder:
+        for key in (0, 5, 9):
+            print(f"example, key {key}: {figures(*sing(songgen, folder, example, key))}")
+        print(f"held vowels, key 0: {figures(*sing(songgen, folder, held, 0))}")
+
+
+if __name__ == "__main__":
+    main()
