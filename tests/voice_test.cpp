@@ -3,6 +3,7 @@
 // the filter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -201,17 +202,94 @@ TEST(PhraseTiming, VowelsOnTheirOnsetsConsonantsBefore) {
     }
 }
 
-TEST(PitchCurve, EachNoteAnOctaveDownWithAGlideIntoIt) {
-    const SongScore score = MakeScore({0, 60});
-    const Utterance u = {0, 2, 0, 120};
-    std::vector<double> curve(120);
-    PutPitchCurve(curve.data(), score, u, kDefaultOctave);
-    EXPECT_NEAR(curve[0], std::log(440.0 * std::pow(2.0, (61 - 12 - 69) / 12.0)), 1e-12);
-    EXPECT_NEAR(curve[55], curve[0], 1e-12);
-    EXPECT_NEAR(curve[65], NoteLogF0(62, -1), 1e-12);
-    // Halfway through the glide, halfway between the notes; rising throughout.
-    EXPECT_NEAR((curve[59] + curve[60]) / 2, (NoteLogF0(61, -1) + NoteLogF0(62, -1)) / 2, 1e-12);
-    for (int f = 56; f < 64; ++f) EXPECT_LT(curve[f], curve[f + 1]) << f;
+// The pitch curve of utterance u of score, in cents from MIDI note 61 an
+// octave down, with the fluctuation that seed gives.
+std::vector<double> CurveCents(const SongScore& score, const Utterance& u, std::uint32_t seed) {
+    std::vector<double> curve(static_cast<std::size_t>(u.end - u.begin));
+    PutPitchCurve(curve.data(), score, u, kDefaultOctave, seed);
+    for (double& value : curve) value = 1200.0 * (value - NoteLogF0(61, kDefaultOctave)) / std::log(2.0);
+    return curve;
+}
+
+double StandardDeviation(const std::vector<double>& v, std::size_t a, std::size_t b) {
+    double mean = 0;
+    for (std::size_t i = a; i < b; ++i) mean += v[i] / static_cast<double>(b - a);
+    double sum = 0;
+    for (std::size_t i = a; i < b; ++i) sum += (v[i] - mean) * (v[i] - mean);
+    return std::sqrt(sum / static_cast<double>(b - a));
+}
+
+// Two notes 300 ms (60 frames) apart in frames 0 to 180: the move into the
+// second, found as the curve less that of the first note alone with the
+// same fluctuation.
+TEST(PitchCurve, GlideBeforeTheOnsetPreparationAndOvershootOnLeaps) {
+    struct Case {
+        int semitones;
+        double overshoot;    // the least and most cents past the new note
+        double overshootMost;
+        double preparation;  // the least cents away from the change before it
+    };
+    const Case cases[] = {{1, 0, 0.001, 0}, {2, 0, 0.001, 0}, {-2, 0, 0.001, 0}, {3, 10, 30, 5},
+                          {5, 10, 30, 5},   {-7, 10, 30, 5},  {12, 10, 30, 5},   {-24, 10, 30, 5}};
+    SongScore alone = MakeScore({0, 60});
+    alone.notes[1].pitch = alone.notes[0].pitch;
+    const Utterance u = {0, 2, 0, 180};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.semitones);
+        SongScore score = alone;
+        score.notes[1].pitch = static_cast<std::uint8_t>(61 + c.semitones);
+        const std::vector<double> curve = CurveCents(score, u, 7);
+        const std::vector<double> flat = CurveCents(alone, u, 7);
+        const double sign = c.semitones > 0 ? 1 : -1;
+        const double target = 100.0 * std::abs(c.semitones);
+        std::vector<double> move(curve.size());  // towards the new note, in cents
+        for (std::size_t f = 0; f < curve.size(); ++f) move[f] = sign * (curve[f] - flat[f]);
+        std::size_t at10 = 0, at90 = 0;
+        while (move[at10] < 0.1 * target) ++at10;
+        while (move[at90] < 0.9 * target) ++at90;
+        EXPECT_LT(at10, 60u);  // under way before the onset
+        EXPECT_GE((at90 - at10) * 5, 60u);
+        EXPECT_LE((at90 - at10) * 5, 100u);
+        const double past = *std::max_element(move.begin() + 60, move.end()) - target;
+        EXPECT_GE(past, c.overshoot);
+        EXPECT_LE(past, c.overshootMost);
+        const double away = -*std::min_element(move.begin(), move.begin() + 60);
+        EXPECT_GE(away, c.preparation);
+        EXPECT_LE(away, 15.0);
+        // Settled within 100 ms after it arrives, and the first note is left
+        // alone before the move.
+        for (std::size_t f = at90 + 20; f < move.size(); ++f) ASSERT_NEAR(move[f], target, 0.5) << f;
+        for (std::size_t f = 0; f < 40; ++f) ASSERT_NEAR(move[f], 0, 0.5) << f;
+    }
+}
+
+TEST(PitchCurve, FluctuationWithinEachNoteTheSameForTheSameSeed) {
+    SongScore score = MakeScore({0, 60, 120, 180, 240, 300, 360, 420});
+    for (std::uint32_t i = 0; i < score.noteCount; ++i) score.notes[i].pitch = 61;
+    const Utterance u = {0, score.noteCount, 0, 480};
+    int inTune = 0;
+    for (std::uint32_t seed : {0u, 1u, 99u, 0xFFFFFFFFu, PitchSeed(score)}) {
+        SCOPED_TRACE(seed);
+        const std::vector<double> curve = CurveCents(score, u, seed);
+        EXPECT_EQ(curve, CurveCents(score, u, seed));
+        EXPECT_NE(curve, CurveCents(score, u, seed + 1));
+        for (std::size_t note = 0; note < score.noteCount; ++note) {
+            // The middle of the note: 25 % to 55 % of it, and its centre,
+            // the median of 30 % to 70 %.
+            const double sd = StandardDeviation(curve, note * 60 + 15, note * 60 + 33);
+            EXPECT_GE(sd, 2.0) << note;
+            EXPECT_LE(sd, 18.0) << note;
+            std::vector<double> middle(curve.begin() + static_cast<std::ptrdiff_t>(note * 60 + 18),
+                                       curve.begin() + static_cast<std::ptrdiff_t>(note * 60 + 42));
+            std::nth_element(middle.begin(), middle.begin() + 12, middle.end());
+            inTune += std::fabs(middle[12]) <= 20.0;
+        }
+        const double sd = StandardDeviation(curve, 0, curve.size());
+        EXPECT_GE(sd, 5.0);
+        EXPECT_LE(sd, 15.0);
+    }
+    EXPECT_GE(inTune, 38);  // of 40 notes
+    EXPECT_NE(PitchSeed(score), PitchSeed(MakeScore({0, 60, 120, 180, 240, 300, 360, 420})));
     EXPECT_NEAR(NoteLogF0(69, 0), std::log(440.0), 1e-12);
 }
 

@@ -116,7 +116,7 @@ bool Render(const SongVoice& song, const Utterance& u, Work* w) {
     PlaceLabels(song, u, w);
     if (w->starts[w->lineCount] != u.end) return false;  // too many labels for the span
     PutTimes(w, u.begin);
-    PutPitchCurve(w->logF0, *song.score, u, song.octave);
+    PutPitchCurve(w->logF0, *song.score, u, song.octave, song.seed);
     return RenderLabels(w->lines, w->voiced, w->lineCount, w->logF0, static_cast<std::uint32_t>(u.end - u.begin),
                         w->samples);
 }
@@ -139,6 +139,7 @@ bool BeginSong(SongVoice* song, const SongScore* score, int octave) {
     song->utteranceCount = score->complete ? SplitUtterances(*score, song->utterances) : 0;
     song->nextUtterance = 0;
     song->sound = StartSound();
+    song->seed = PitchSeed(*score);
     return song->utteranceCount > 0;
 }
 
