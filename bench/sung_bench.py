@@ -53,13 +53,29 @@ def note_levels(samples, notes):
     return phrases
 
 
+def final_falls(samples, notes):
+    """Where each utterance's last note first falls 6 dB under the level of
+    its middle, in ms before its written end (5 ms steps)."""
+    falls, step = [], RATE // 200
+    for i, (pitch, onset, lyric) in enumerate(notes):
+        if i + 1 < len(notes) and notes[i + 1][1] == onset + 60:
+            continue
+        a, b = int(onset * TEMPO * RATE), int((onset + 60) * TEMPO * RATE)
+        middle = np.mean(samples[a + (b - a) // 4:b - (b - a) // 4] ** 2)
+        at = a + (b - a) // 2
+        while at + step <= b and np.mean(samples[at:at + step] ** 2) > middle / 4:
+            at += step
+        falls.append(1000 * (b - at) / RATE)
+    return falls
+
+
 def figures(samples, notes, seconds):
     phrases = note_levels(samples, notes)
     finals = [p[-1] - np.mean(p) for p in phrases if len(p) > 1]
     quietest = min(min(level - np.mean(p) for level in p) for p in phrases)
     return (f"{loudness.integrated(samples):6.1f} LUFS {loudness.true_peak(samples):5.1f} dBTP "
             f"{int(np.sum(np.abs(samples) >= 32767)):6d} clipped; last notes {np.median(finals):+5.1f} dB "
-            f"(median), quietest note {quietest:+5.1f} dB; render {seconds / (len(samples) / RATE):.3f}")
+            f"(median), falling {np.median(final_falls(samples, notes)):.0f} ms before their end, quietest note {quietest:+5.1f} dB; render {seconds / (len(samples) / RATE):.3f}")
 
 
 def main():

@@ -8,6 +8,12 @@ namespace {
 
 constexpr std::size_t kLogF0Stream = 1;  // the stream after the spectrum's, as the voice's check made sure
 constexpr std::size_t kEdgeStateFrames = 4;
+constexpr std::size_t kSpectrumStream = 0;  // its first coefficient, c0, carries the power
+constexpr std::size_t kReleaseFrames = 3;   // 15 ms: the sung release at an utterance's end
+constexpr std::size_t kLiftFrames = 3;      // 15 ms: the ramp of a quiet vowel's lift
+// The most a singing label's mean c0 may lie under its utterance's mean:
+// ln of 4 dB in amplitude, 4 / 20 ln 10.
+constexpr double kQuietestC0 = 0.46051701859880914;
 
 HTS_Engine g_engine;    // the engine, initialised by LoadSinger
 bool g_loaded = false;  // g_engine holds a voice
@@ -46,6 +52,70 @@ void SustainLabels(const bool* voiced, std::size_t count) {
             if (s == states / 2 || d[s] <= kEdgeStateFrames) continue;
             d[states / 2] += d[s] - kEdgeStateFrames;
             d[s] = kEdgeStateFrames;
+        }
+    }
+}
+
+// The first frame of label i.
+std::size_t LabelStart(std::size_t i) {
+    std::size_t frame = 0;
+    for (std::size_t k = 0; k < i * g_engine.sss.nstate; ++k) frame += g_engine.sss.duration[k];
+    return frame;
+}
+
+// The voice, trained on speech, lets its power and its vowel fade over the
+// last phoneme before a pause, some 45 ms before it ends. Where the
+// utterance's last phoneme before its closing sil sings, its spectrum (c0,
+// the power, with the rest) is held from the middle of it as it is there,
+// and eases back onto the generated one over the last kReleaseFrames: the
+// note is sung to its end and released, not cut.
+void HoldFinalVowel(const bool* voiced, std::size_t count) {
+    if (count < 3 || !voiced[count - 2]) return;
+    const std::size_t begin = LabelStart(count - 2);
+    const std::size_t end = LabelStart(count - 1);
+    HTS_PStream* stream = &g_engine.pss.pstream[kSpectrumStream];
+    if (end > stream->length || end - begin < 2 * kReleaseFrames) return;
+    const double* held = stream->par[begin + (end - begin) / 2];
+    for (std::size_t t = begin + (end - begin) / 2 + 1; t < end; ++t) {
+        const std::size_t left = end - t;
+        const double share = left > kReleaseFrames ? 1.0 : static_cast<double>(left) / (kReleaseFrames + 1);
+        for (std::size_t k = 0; k < stream->vector_length; ++k) {
+            stream->par[t][k] += (held[k] - stream->par[t][k]) * share;
+        }
+    }
+}
+
+// The mean c0 of frames begin to end of the spectrum stream.
+double MeanC0(const HTS_PStream* stream, std::size_t begin, std::size_t end) {
+    double sum = 0.0;
+    for (std::size_t t = begin; t < end; ++t) sum += stream->par[t][0];
+    return end > begin ? sum / static_cast<double>(end - begin) : 0.0;
+}
+
+// A vowel the voice would say softly (る's u before a pause, some 15 dB
+// under the rest) is sung as loud as its neighbours: a singing label whose
+// mean power (c0) lies more than kQuietestC0 under the mean of the
+// utterance's singing labels is lifted to that bound, the lift eased in over
+// its first kLiftFrames.
+void LiftQuietVowels(const bool* voiced, std::size_t count) {
+    HTS_PStream* stream = &g_engine.pss.pstream[kSpectrumStream];
+    double sum = 0.0;
+    std::size_t sung = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!voiced[i] || LabelStart(i + 1) > stream->length) continue;
+        sum += MeanC0(stream, LabelStart(i), LabelStart(i + 1));
+        ++sung;
+    }
+    if (sung == 0) return;
+    const double floor = sum / static_cast<double>(sung) - kQuietestC0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!voiced[i] || LabelStart(i + 1) > stream->length) continue;
+        const std::size_t begin = LabelStart(i);
+        const std::size_t end = LabelStart(i + 1);
+        const double lift = floor - MeanC0(stream, begin, end);
+        for (std::size_t t = begin; lift > 0.0 && t < end; ++t) {
+            const std::size_t into = t - begin + 1;
+            stream->par[t][0] += into >= kLiftFrames ? lift : lift * static_cast<double>(into) / kLiftFrames;
         }
     }
 }
@@ -92,7 +162,11 @@ bool RenderLabels(char** labels, const bool* voiced, std::size_t count, const do
     bool made = MakeStates(labels, count, true) && g_engine.sss.total_frame == frameCount;
     if (made) SustainLabels(voiced, count);
     made = made && HTS_Engine_generate_parameter_sequence(&g_engine) == TRUE;
-    if (made) WriteLogF0(logF0, frameCount);
+    if (made) {
+        WriteLogF0(logF0, frameCount);
+        HoldFinalVowel(voiced, count);
+        LiftQuietVowels(voiced, count);
+    }
     made = made && HTS_Engine_generate_sample_sequence(&g_engine) == TRUE &&
            HTS_Engine_get_nsamples(&g_engine) == std::size_t{frameCount} * kVoiceFramePeriod;
     for (std::size_t i = 0; made && i < std::size_t{frameCount} * kVoiceFramePeriod; ++i) {
