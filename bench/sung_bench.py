@@ -25,6 +25,14 @@ import song_files  # noqa: E402
 RATE = 48000
 TEMPO = 458015e-6 / 120  # seconds a tick
 HELD = ["お" * 8, "え" * 8, "い" * 8, "う" * 8]  # four lines, each one vowel held
+# The same figures before the limiter, the pitch's motion and the sung
+# endings, measured the same way on the same machine.
+BEFORE = {
+    "example, key 0": "-24.8 LUFS  -2.5 dBTP      0 clipped; last notes  -2.4 dB, falling 44 ms, quietest -17.9 dB; 0.037",
+    "example, key 5": "-24.9 LUFS  -3.6 dBTP      0 clipped; last notes  -2.2 dB, falling 44 ms, quietest -17.9 dB; 0.037",
+    "example, key 9": "-24.9 LUFS  -2.4 dBTP      0 clipped; last notes  -2.4 dB, falling 45 ms, quietest -17.7 dB; 0.036",
+    "held vowels, key 0": "-15.8 LUFS   0.1 dBTP   9037 clipped; last notes  -0.3 dB, falling 50 ms, quietest -23.5 dB; 0.037",
+}
 
 
 def sing(songgen, folder, source, key, tick=1000):
@@ -78,6 +86,10 @@ def figures(samples, notes, seconds):
             f"(median), falling {np.median(final_falls(samples, notes)):.0f} ms before their end, quietest note {quietest:+5.1f} dB; render {seconds / (len(samples) / RATE):.3f}")
 
 
+def report(name, now):
+    print(f"{name}:\n  now:    {now}\n  before: {BEFORE[name]}")
+
+
 def main():
     songgen = os.path.abspath(sys.argv[1])
     with open(os.path.join(HERE, "..", "examples", "source.txt"), "rb") as f:
@@ -85,8 +97,8 @@ def main():
     held = "\r\n".join(HELD).encode("cp932") + b"\r\n"
     with tempfile.TemporaryDirectory() as folder:
         for key in (0, 5, 9):
-            print(f"example, key {key}: {figures(*sing(songgen, folder, example, key))}")
-        print(f"held vowels, key 0: {figures(*sing(songgen, folder, held, 0))}")
+            report(f"example, key {key}", figures(*sing(songgen, folder, example, key)))
+        report("held vowels, key 0", figures(*sing(songgen, folder, held, 0)))
 
 
 if __name__ == "__main__":
