@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "voice/sound.h"
 #include "voice/syllable_phonemes.h"
 #include "voice/voice_file.h"
+#include "voice/vowel_levels.h"
 #include "voice/wav_writer.h"
 
 namespace {
@@ -373,6 +375,69 @@ TEST(Limiter, UnderTheCeilingSmoothlyAndTheSameInPieces) {
             }
             gainBefore = gain;
             before = i;
+        }
+    }
+}
+
+// Labels of 10 frames each, label i a 200 Hz tone of amplitude amplitudes[i].
+std::vector<double> Labelled(const std::vector<double>& amplitudes) {
+    std::vector<double> v(amplitudes.size() * 10 * kVoiceFramePeriod);
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        v[i] = amplitudes[i / (10 * kVoiceFramePeriod)] * std::sin(2 * 3.141592653589793 * 200 * static_cast<double>(i) / 48000);
+    }
+    return v;
+}
+
+// The RMS of label i of Labelled's samples.
+double LabelRms(const std::vector<double>& v, std::size_t i) {
+    double sum = 0;
+    for (std::size_t k = i * 10 * kVoiceFramePeriod; k < (i + 1) * 10 * kVoiceFramePeriod; ++k) sum += v[k] * v[k];
+    return std::sqrt(sum / (10 * kVoiceFramePeriod));
+}
+
+TEST(VowelLevels, QuietVowelsLiftedTheLastToItsUtterance) {
+    struct Case {
+        const char* name;
+        std::vector<double> amplitudes;  // of the labels: sil, phonemes, sil
+        std::vector<bool> voiced;
+        std::vector<double> lifted;      // each label's RMS after, over its RMS before
+    };
+    const double q = std::sqrt(0.31622776601683794 * (1 + 1 + 0.01) / 3 / 0.01);  // to -5 dB of the mean
+    const std::vector<Case> cases = {
+        {"all alike: none lifted", {0, 1000, 1000, 1000, 0}, {false, true, true, true, false}, {1, 1, 1, 1, 1}},
+        {"a quiet vowel lifted to 5 dB under the mean", {0, 1000, 100, 1000, 1000, 0},
+         {false, true, true, true, true, false}, {1, 1, std::sqrt(0.31622776601683794 * 0.7525 / 0.01), 1, 1, 1}},
+        {"a consonant left alone, however quiet", {0, 1000, 10, 1000, 0}, {false, true, false, true, false},
+         {1, 1, 1, 1, 1}},
+        {"the last vowel to 1 dB under", {0, 1000, 1000, 100, 0}, {false, true, true, true, false},
+         {1, 1, 1, q * std::sqrt(0.7943282347242815 / 0.31622776601683794), 1}},
+        {"by 18 dB at most; silence stays silent", {0, 1000, 1, 0, 1000, 0}, {false, true, true, true, true, false},
+         {1, 1, 8, 1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<double> samples = Labelled(c.amplitudes);
+        const std::vector<double> before = samples;
+        std::vector<std::int32_t> starts;
+        for (std::size_t i = 0; i <= c.amplitudes.size(); ++i) starts.push_back(static_cast<std::int32_t>(100 + 10 * i));
+        std::unique_ptr<bool[]> voiced(new bool[c.voiced.size()]);
+        for (std::size_t i = 0; i < c.voiced.size(); ++i) voiced[i] = c.voiced[i];
+        std::vector<double> gains(c.amplitudes.size() * 10 + 1);
+        const auto frames = static_cast<std::uint32_t>(c.amplitudes.size() * 10);
+        EvenVowelLevels(samples.data(), frames, starts.data(), 100, voiced.get(), c.amplitudes.size(), gains.data());
+        for (std::size_t i = 0; i < c.amplitudes.size(); ++i) {
+            if (c.amplitudes[i] == 0) {
+                EXPECT_EQ(LabelRms(samples, i), 0.0) << i;
+                continue;
+            }
+            // Within a frame of the label's edges the gain is on its way.
+            EXPECT_NEAR(LabelRms(samples, i) / LabelRms(before, i), c.lifted[i], 0.12 * c.lifted[i]) << i;
+        }
+        for (std::size_t k = 1; k < samples.size(); ++k) {
+            const double gainStep = std::fabs(samples[k] / (before[k] + 1e-300) - samples[k - 1] / (before[k - 1] + 1e-300));
+            if (std::fabs(before[k]) > 1 && std::fabs(before[k - 1]) > 1) {
+                ASSERT_LT(gainStep, 0.05) << k;
+            }
         }
     }
 }

@@ -10,10 +10,6 @@ constexpr std::size_t kLogF0Stream = 1;  // the stream after the spectrum's, as 
 constexpr std::size_t kEdgeStateFrames = 4;
 constexpr std::size_t kSpectrumStream = 0;  // its first coefficient, c0, carries the power
 constexpr std::size_t kReleaseFrames = 3;   // 15 ms: the sung release at an utterance's end
-constexpr std::size_t kLiftFrames = 3;      // 15 ms: the ramp of a quiet vowel's lift
-// The most a singing label's mean c0 may lie under its utterance's mean:
-// ln of 4 dB in amplitude, 4 / 20 ln 10.
-constexpr double kQuietestC0 = 0.46051701859880914;
 
 HTS_Engine g_engine;    // the engine, initialised by LoadSinger
 bool g_loaded = false;  // g_engine holds a voice
@@ -85,41 +81,6 @@ void HoldFinalVowel(const bool* voiced, std::size_t count) {
     }
 }
 
-// The mean c0 of frames begin to end of the spectrum stream.
-double MeanC0(const HTS_PStream* stream, std::size_t begin, std::size_t end) {
-    double sum = 0.0;
-    for (std::size_t t = begin; t < end; ++t) sum += stream->par[t][0];
-    return end > begin ? sum / static_cast<double>(end - begin) : 0.0;
-}
-
-// A vowel the voice would say softly (る's u before a pause, some 15 dB
-// under the rest) is sung as loud as its neighbours: a singing label whose
-// mean power (c0) lies more than kQuietestC0 under the mean of the
-// utterance's singing labels is lifted to that bound, the lift eased in over
-// its first kLiftFrames.
-void LiftQuietVowels(const bool* voiced, std::size_t count) {
-    HTS_PStream* stream = &g_engine.pss.pstream[kSpectrumStream];
-    double sum = 0.0;
-    std::size_t sung = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!voiced[i] || LabelStart(i + 1) > stream->length) continue;
-        sum += MeanC0(stream, LabelStart(i), LabelStart(i + 1));
-        ++sung;
-    }
-    if (sung == 0) return;
-    const double floor = sum / static_cast<double>(sung) - kQuietestC0;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!voiced[i] || LabelStart(i + 1) > stream->length) continue;
-        const std::size_t begin = LabelStart(i);
-        const std::size_t end = LabelStart(i + 1);
-        const double lift = floor - MeanC0(stream, begin, end);
-        for (std::size_t t = begin; lift > 0.0 && t < end; ++t) {
-            const std::size_t into = t - begin + 1;
-            stream->par[t][0] += into >= kLiftFrames ? lift : lift * static_cast<double>(into) / kLiftFrames;
-        }
-    }
-}
-
 }  // namespace
 
 // The engine's own report of a problem, in place of the one that prints it
@@ -165,7 +126,6 @@ bool RenderLabels(char** labels, const bool* voiced, std::size_t count, const do
     if (made) {
         WriteLogF0(logF0, frameCount);
         HoldFinalVowel(voiced, count);
-        LiftQuietVowels(voiced, count);
     }
     made = made && HTS_Engine_generate_sample_sequence(&g_engine) == TRUE &&
            HTS_Engine_get_nsamples(&g_engine) == std::size_t{frameCount} * kVoiceFramePeriod;

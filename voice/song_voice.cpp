@@ -8,6 +8,7 @@
 #include "voice/pitch_curve.h"
 #include "voice/singer.h"
 #include "voice/voice_file.h"
+#include "voice/vowel_levels.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ struct Work {
     bool* voiced;              // each label sings on its note throughout
     double* logF0;             // per frame
     double* samples;           // per sample, on the engine's scale
-    double* scratch;           // per sample, for the sound's limiter
+    double* scratch;           // per sample, for the vowels' gains and the sound's limiter
 };
 
 void FreeWork(Work* w) {
@@ -117,8 +118,10 @@ bool Render(const SongVoice& song, const Utterance& u, Work* w) {
     if (w->starts[w->lineCount] != u.end) return false;  // too many labels for the span
     PutTimes(w, u.begin);
     PutPitchCurve(w->logF0, *song.score, u, song.octave, song.seed);
-    return RenderLabels(w->lines, w->voiced, w->lineCount, w->logF0, static_cast<std::uint32_t>(u.end - u.begin),
-                        w->samples);
+    const auto frames = static_cast<std::uint32_t>(u.end - u.begin);
+    if (!RenderLabels(w->lines, w->voiced, w->lineCount, w->logF0, frames, w->samples)) return false;
+    EvenVowelLevels(w->samples, frames, w->starts, u.begin, w->voiced, w->lineCount, w->scratch);
+    return true;
 }
 
 // The frames of u that the song keeps: none before 0 or past its end.

@@ -1,7 +1,8 @@
 """Utterances end sung, not spoken: in songgen --wav of the bundled example,
 each utterance's last note keeps its level to within 15 ms of its written
-end, and as loud as the rest of its utterance. The measure of the fall is
-checked first on made tones.
+end, and as loud as the rest of its utterance; and every note is heard,
+its vowel no more than about 6 dB under its utterance's. The measure of
+the fall is checked first on made tones.
 
     check_phrase_ends.py SONGGEN SOURCE_DIR
 """
@@ -64,17 +65,25 @@ class PhraseEndTest(song_files.SongFolderTest):
                 self.assertEqual(r.returncode, 0, r.stderr)
                 samples = np.frombuffer(self.read("song.wav")[44:], dtype="<i2").astype(np.float64)
                 notes, _ = song_files.midi_notes(self.path("random.mid"))
-                falls, finals = [], []
-                utterance = []
+                falls, finals, under = [], [], []
+                utterance, vowels = [], []
                 for i, (pitch, onset, lyric) in enumerate(notes):
                     a, b = int(onset * TEMPO * RATE), int((onset + 60) * TEMPO * RATE)
                     utterance.append(10 * np.log10(np.mean(samples[a:b] ** 2) + 1.0))
+                    vowels.append(10 * np.log10(np.mean(samples[a + (b - a) // 10:(a + b) // 2] ** 2) + 1.0))
                     if i + 1 < len(notes) and notes[i + 1][1] == onset + 60:
                         continue
                     if len(utterance) > 1 and lyric[0] not in "っッ":
                         falls.append(fall_before_end(samples, a, b))
                         finals.append(utterance[-1] - np.mean(utterance))
-                    utterance = []
+                    under += [np.mean(vowels) - v for v in vowels]
+                    utterance, vowels = [], []
+                # The song's first note holds its consonant too: its vowel waits for it.
+                under = np.array(under[1:])
+                print(f"key {key}: {np.sum(under > 6)} of {len(under)} notes more than 6 dB under their "
+                      f"utterance, the quietest {np.max(under):.1f} dB", file=sys.stderr)
+                self.assertLessEqual(np.mean(under > 6), 0.02)
+                self.assertLess(np.max(under), 10)
                 print(f"key {key}: last notes fall {np.median(falls):.0f} ms before their end (median), "
                       f"{np.median(finals):+.1f} dB against their utterance, over {len(falls)}", file=sys.stderr)
                 self.assertGreater(len(falls), 20)
