@@ -81,6 +81,17 @@ void HoldFinalVowel(const bool* voiced, std::size_t count) {
     }
 }
 
+// A voiceless consonant is unvoiced in every state: the voice, trained on
+// speech, voices much of the h of は or ほ between two vowels, and a sung
+// line, slower than speech, would lose it.
+void BreatheLabels(const bool* breathed, std::size_t count) {
+    double* msd = g_engine.sss.sstream[kLogF0Stream].msd;
+    const std::size_t states = g_engine.sss.nstate;
+    for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t s = 0; breathed[i] && s < states; ++s) msd[i * states + s] = 0.0;
+    }
+}
+
 }  // namespace
 
 // The engine's own report of a problem, in place of the one that prints it
@@ -118,10 +129,13 @@ bool PredictFrames(char** labels, std::size_t count, std::uint32_t* frames) {
     return made;
 }
 
-bool RenderLabels(char** labels, const bool* voiced, std::size_t count, const double* logF0,
-                  std::uint32_t frameCount, double* samples) {
+bool RenderLabels(char** labels, const bool* voiced, const bool* breathed, std::size_t count,
+                  const double* logF0, std::uint32_t frameCount, double* samples) {
     bool made = MakeStates(labels, count, true) && g_engine.sss.total_frame == frameCount;
-    if (made) SustainLabels(voiced, count);
+    if (made) {
+        SustainLabels(voiced, count);
+        BreatheLabels(breathed, count);
+    }
     made = made && HTS_Engine_generate_parameter_sequence(&g_engine) == TRUE;
     if (made) {
         WriteLogF0(logF0, frameCount);

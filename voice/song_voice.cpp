@@ -26,6 +26,7 @@ struct Work {
     std::uint32_t* predicted;  // frames of each label by the voice's own durations
     std::int32_t* starts;      // first frame of each label, and the utterance's end
     bool* voiced;              // each label sings on its note throughout
+    bool* breathed;            // each label is a voiceless consonant, unvoiced throughout
     double* logF0;             // per frame
     double* samples;           // per sample, on the engine's scale
     double* scratch;           // per sample, for the vowels' gains and the sound's limiter
@@ -38,6 +39,7 @@ void FreeWork(Work* w) {
     std::free(w->predicted);
     std::free(w->starts);
     std::free(w->voiced);
+    std::free(w->breathed);
     std::free(w->logF0);
     std::free(w->samples);
     std::free(w->scratch);
@@ -53,11 +55,12 @@ bool AllocateWork(Work* w, const Utterance& u) {
     w->predicted = static_cast<std::uint32_t*>(std::malloc(lines * sizeof(std::uint32_t)));
     w->starts = static_cast<std::int32_t*>(std::malloc((lines + 1) * sizeof(std::int32_t)));
     w->voiced = static_cast<bool*>(std::malloc(lines * sizeof(bool)));
+    w->breathed = static_cast<bool*>(std::malloc(lines * sizeof(bool)));
     w->logF0 = static_cast<double*>(std::malloc(frames * sizeof(double)));
     w->samples = static_cast<double*>(std::malloc(frames * kVoiceFramePeriod * sizeof(double)));
     w->scratch = static_cast<double*>(std::malloc(frames * kVoiceFramePeriod * sizeof(double)));
     return w->phonemes != nullptr && w->text != nullptr && w->lines != nullptr &&
-           w->predicted != nullptr && w->starts != nullptr && w->voiced != nullptr && w->logF0 != nullptr &&
+           w->predicted != nullptr && w->starts != nullptr && w->voiced != nullptr && w->breathed != nullptr && w->logF0 != nullptr &&
            w->samples != nullptr && w->scratch != nullptr;
 }
 
@@ -112,6 +115,7 @@ bool Render(const SongVoice& song, const Utterance& u, Work* w) {
     for (std::size_t i = 0; i < w->lineCount; ++i) {
         const bool phoneme = i > 0 && i <= w->phonemeCount;
         w->voiced[i] = phoneme && (w->phonemes[i - 1].role == kVowel || w->phonemes[i - 1].role == kHold);
+        w->breathed[i] = phoneme && w->phonemes[i - 1].role == kConsonant && IsVoicelessConsonant(w->phonemes[i - 1].name);
     }
     if (!PredictFrames(w->lines, w->lineCount, w->predicted)) return false;
     PlaceLabels(song, u, w);
@@ -119,7 +123,7 @@ bool Render(const SongVoice& song, const Utterance& u, Work* w) {
     PutTimes(w, u.begin);
     PutPitchCurve(w->logF0, *song.score, u, song.octave, song.seed);
     const auto frames = static_cast<std::uint32_t>(u.end - u.begin);
-    if (!RenderLabels(w->lines, w->voiced, w->lineCount, w->logF0, frames, w->samples)) return false;
+    if (!RenderLabels(w->lines, w->voiced, w->breathed, w->lineCount, w->logF0, frames, w->samples)) return false;
     EvenVowelLevels(w->samples, frames, w->starts, u.begin, w->voiced, w->lineCount, w->scratch);
     return true;
 }

@@ -12,14 +12,11 @@ import unittest
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "score"))
 import loudness  # noqa: E402
-import song_files  # noqa: E402
+import sung_song  # noqa: E402
+from sung_song import RATE, song_files  # noqa: E402
 
-SONGGEN, SOURCES = sys.argv[1:3]
-del sys.argv[1:3]
-song_files.SOURCES = SOURCES
-RATE = 48000
+SONGGEN = sung_song.take_arguments()
 FULL_SCALE = 32768
 
 
@@ -54,7 +51,7 @@ class LoudSongTest(song_files.SongFolderTest):
     def sing(self, source, key):
         r = self.song(source, key, 1000, "--wav", "song.wav")
         self.assertEqual(r.returncode, 0, r.stderr)
-        return np.frombuffer(self.read("song.wav")[44:], dtype="<i2").astype(np.float64)
+        return sung_song.wav_samples(self.read("song.wav"))
 
     def test_the_example_at_the_loudness_of_released_music(self):
         for key in (0, 5, 9):

@@ -12,14 +12,11 @@ import unittest
 
 import numpy as np
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "score"))
-import song_files  # noqa: E402
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import sung_song  # noqa: E402
+from sung_song import RATE, TEMPO, song_files  # noqa: E402
 
-SONGGEN, SOURCES = sys.argv[1:3]
-del sys.argv[1:3]
-song_files.SOURCES = SOURCES
-RATE = 48000
-TEMPO = 458015e-6 / 120  # seconds a tick
+SONGGEN = sung_song.take_arguments()
 STEP = RATE // 200  # 5 ms
 MS = RATE // 1000
 
@@ -63,7 +60,7 @@ class PhraseEndTest(song_files.SongFolderTest):
             with self.subTest(key=key):
                 r = self.song("examples/source.txt", key, 1000, "--wav", "song.wav")
                 self.assertEqual(r.returncode, 0, r.stderr)
-                samples = np.frombuffer(self.read("song.wav")[44:], dtype="<i2").astype(np.float64)
+                samples = sung_song.wav_samples(self.read("song.wav"))
                 notes, _ = song_files.midi_notes(self.path("random.mid"))
                 falls, finals, under = [], [], []
                 utterance, vowels = [], []

@@ -15,16 +15,12 @@ import unittest
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "score"))
 import pitch_track  # noqa: E402
-import song_files  # noqa: E402
+import sung_song  # noqa: E402
+from sung_song import RATE, TEMPO, song_files  # noqa: E402
 
-SONGGEN, SOURCES = sys.argv[1:3]
-del sys.argv[1:3]
-song_files.SOURCES = SOURCES
-RATE = 48000
+SONGGEN = sung_song.take_arguments()
 FRAME = 0.005
-TEMPO = 458015e-6 / 120  # seconds a tick
 NOTE_FRAMES = 60 * TEMPO / FRAME  # every note of a song: 60 ticks, about 46 frames
 BEFORE, AFTER = 25, 32  # frames around an onset that a move's figures look at
 
@@ -98,7 +94,7 @@ class SungMotionTest(song_files.SongFolderTest):
     def figures(self, key):
         r = self.song("examples/source.txt", key, 1000, "--wav", "song.wav")
         self.assertEqual(r.returncode, 0, r.stderr)
-        samples = np.frombuffer(self.read("song.wav")[44:], dtype="<i2").astype(np.float64)
+        samples = sung_song.wav_samples(self.read("song.wav"))
         notes, _ = song_files.midi_notes(self.path("random.mid"))
         track = pitch_track.track(samples)
         moves, leaps, notes_heard = [], [], []

@@ -27,6 +27,27 @@ def _difference(x, centre, max_lag):
     return np.sum(a * a) + shifted - 2 * r
 
 
+def aperiodic(samples, lowest=36.0, highest=84.0, floor_db=-45.0, hop=HOP):
+    """Whether each frame of hop samples from 0 holds aperiodic sound: above
+    floor_db (dBFS, its 5 ms RMS) with no dip of the normalised difference
+    under 0.35 at the lags of lowest to highest."""
+    x = np.asarray(samples, dtype=np.float64)
+    min_lag = int(RATE / (440 * 2 ** ((highest - 69) / 12)))
+    max_lag = int(np.ceil(RATE / (440 * 2 ** ((lowest - 69) / 12))))
+    frames = np.zeros(len(x) // hop, dtype=bool)
+    for i in range(len(frames)):
+        c = i * hop
+        if c - WINDOW // 2 < 0 or c + WINDOW // 2 + max_lag + 1 > len(x):
+            continue
+        rms = np.sqrt(np.mean(x[c - HOP // 2:c + HOP // 2] ** 2))
+        if rms <= 32768 * 10 ** (floor_db / 20):
+            continue
+        d = _difference(x, c, max_lag)
+        cmnd = d[1:] * np.arange(1, max_lag + 1) / np.maximum(np.cumsum(d[1:]), 1e-12)
+        frames[i] = np.min(cmnd[min_lag - 1:]) > 0.35
+    return frames
+
+
 def track(samples, lowest=36.0, highest=84.0):
     """The MIDI pitch (fractional) of every 5 ms frame from 0, NaN where unvoiced."""
     x = np.asarray(samples, dtype=np.float64)
