@@ -20,7 +20,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "voice"))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "score"))
 import loudness  # noqa: E402
+import pitch_track  # noqa: E402
 import song_files  # noqa: E402
+import sung_figures  # noqa: E402
 
 RATE = 48000
 TEMPO = 458015e-6 / 120  # seconds a tick
@@ -28,10 +30,34 @@ HELD = ["お" * 8, "え" * 8, "い" * 8, "う" * 8]  # four lines, each one vowe
 # The same figures before the limiter, the pitch's motion and the sung
 # endings, measured the same way on the same machine.
 BEFORE = {
-    "example, key 0": "-24.8 LUFS  -2.5 dBTP      0 clipped; last notes  -2.4 dB, falling 44 ms, quietest -17.9 dB; 0.037",
-    "example, key 5": "-24.9 LUFS  -3.6 dBTP      0 clipped; last notes  -2.2 dB, falling 44 ms, quietest -17.9 dB; 0.037",
-    "example, key 9": "-24.9 LUFS  -2.4 dBTP      0 clipped; last notes  -2.4 dB, falling 45 ms, quietest -17.7 dB; 0.036",
-    "held vowels, key 0": "-15.8 LUFS   0.1 dBTP   9037 clipped; last notes  -0.3 dB, falling 50 ms, quietest -23.5 dB; 0.037",
+    "example, key 0":
+        " -24.8 LUFS  -2.5 dBTP      0 clipped; "
+        "last notes  -2.4 dB (median), falling 45 ms before their end, quietest note -17.9 dB; "
+        "render 0.034\n          glides from -20 ms, 10-90 % 32 ms; "
+        "overshoot 3.7 cents; "
+        "fluctuation 1.1 cents; "
+        "97.4% centres within 20 cents; "
+        "h 16 to 69 ms",
+    "example, key 5":
+        " -24.9 LUFS  -3.6 dBTP      0 clipped; "
+        "last notes  -2.2 dB (median), falling 44 ms before their end, quietest note -17.9 dB; "
+        "render 0.034\n          glides from -25 ms, 10-90 % 35 ms; "
+        "overshoot 3.5 cents; "
+        "fluctuation 1.0 cents; "
+        "97.9% centres within 20 cents; "
+        "h 17 to 69 ms",
+    "example, key 9":
+        " -24.9 LUFS  -2.4 dBTP      0 clipped; "
+        "last notes  -2.4 dB (median), falling 44 ms before their end, quietest note -17.7 dB; "
+        "render 0.033\n          glides from -20 ms, 10-90 % 32 ms; "
+        "overshoot 6.0 cents; "
+        "fluctuation 0.9 cents; "
+        "98.9% centres within 20 cents; "
+        "h 18 to 69 ms",
+    "held vowels, key 0":
+        " -15.8 LUFS   0.1 dBTP   9037 clipped; "
+        "last notes  -0.3 dB (median), falling 54 ms before their end, quietest note -23.5 dB; "
+        "render 0.034",
 }
 
 
@@ -78,6 +104,10 @@ def final_falls(samples, notes):
 
 
 def figures(samples, notes, seconds):
+    return levels(samples, notes, seconds) + "\n          " + motion(samples, notes)
+
+
+def levels(samples, notes, seconds):
     phrases = note_levels(samples, notes)
     finals = [p[-1] - np.mean(p) for p in phrases if len(p) > 1]
     quietest = min(min(level - np.mean(p) for level in p) for p in phrases)
@@ -86,8 +116,24 @@ def figures(samples, notes, seconds):
             f"(median), falling {np.median(final_falls(samples, notes)):.0f} ms before their end, quietest note {quietest:+5.1f} dB; render {seconds / (len(samples) / RATE):.3f}")
 
 
+def motion(samples, notes):
+    """The pitch's figures: glides' start and 10-90 % time, leaps' overshoot,
+    the fluctuation within notes and the share of note centres within 20
+    cents; and the h of は, ひ, へ, ほ after a vowel, its aperiodic ms."""
+    moves, leaps, heard = sung_figures.song_motion(samples, notes)
+    every = moves + leaps
+    flags = pitch_track.aperiodic(samples, floor_db=-55.0, hop=RATE // 1000)
+    h = [sung_figures.aperiodic_before(flags, onset * TEMPO) for i, (p, onset, lyric) in enumerate(notes)
+         if lyric[0] in "はひへほ" and i > 0 and notes[i - 1][1] + 60 == onset]
+    return (f"glides from {np.median([m[0] for m in every]):.0f} ms, 10-90 % "
+            f"{np.median([m[1] - m[0] for m in every]):.0f} ms; overshoot {np.median([m[2] for m in leaps]):.1f} "
+            f"cents; fluctuation {np.median([f[0] for f in heard]):.1f} cents; "
+            f"{np.mean([abs(f[1]) <= 20 for f in heard]):.1%} centres within 20 cents; "
+            f"h {min(h)} to {max(h)} ms")
+
+
 def report(name, now):
-    print(f"{name}:\n  now:    {now}\n  before: {BEFORE[name]}")
+    print(f"{name}:\n  now:    {now.strip()}\n  before: {BEFORE[name].strip()}")
 
 
 def main():
@@ -98,7 +144,7 @@ def main():
     with tempfile.TemporaryDirectory() as folder:
         for key in (0, 5, 9):
             report(f"example, key {key}", figures(*sing(songgen, folder, example, key)))
-        report("held vowels, key 0", figures(*sing(songgen, folder, held, 0)))
+        report("held vowels, key 0", levels(*sing(songgen, folder, held, 0)))
 
 
 if __name__ == "__main__":

@@ -14,6 +14,7 @@ import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pitch_track  # noqa: E402
+from sung_figures import aperiodic_before  # noqa: E402
 import sung_song  # noqa: E402
 from sung_song import RATE, TEMPO, song_files  # noqa: E402
 
@@ -21,16 +22,6 @@ SONGGEN = sung_song.take_arguments()
 HOP = RATE // 1000  # 1 ms
 FLOOR_DB = -55.0  # 18 dB over the rests' -73 dBFS
 H_KANA = "はひふへほ"
-
-
-def aperiodic_before(flags, onset_s, look_ms=150, past_ms=10):
-    """ms of the longest aperiodic run from look_ms before onset_s to past_ms after it."""
-    best = run = 0
-    start = int(onset_s * 1000) - look_ms
-    for f in range(max(0, start), min(len(flags), int(onset_s * 1000) + past_ms)):
-        run = run + 1 if flags[f] else 0
-        best = max(best, run)
-    return best
 
 
 def made(noise_ms, noise_db):

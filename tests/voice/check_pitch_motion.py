@@ -16,38 +16,13 @@ import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pitch_track  # noqa: E402
+import sung_figures  # noqa: E402
 import sung_song  # noqa: E402
-from sung_song import RATE, TEMPO, song_files  # noqa: E402
+from sung_song import RATE, song_files  # noqa: E402
 
 SONGGEN = sung_song.take_arguments()
-FRAME = 0.005
-NOTE_FRAMES = 60 * TEMPO / FRAME  # every note of a song: 60 ticks, about 46 frames
-BEFORE, AFTER = 25, 32  # frames around an onset that a move's figures look at
-
-
-def move_figures(cents, onset, change):
-    """(10 % time, 90 % time in ms from the onset, cents past the new note,
-    cents away from the change before it) of the move of change cents at
-    frame onset of cents (the track less the pitch before), or None where a
-    frame around it is unvoiced."""
-    window = cents[onset - BEFORE:onset + AFTER] * (1 if change > 0 else -1)
-    if len(window) < BEFORE + AFTER or np.isnan(window).any():
-        return None
-    target = abs(change)
-    at10 = int(np.argmax(window >= 0.1 * target))
-    at90 = int(np.argmax(window >= 0.9 * target))
-    return ((at10 - BEFORE) * 1000 * FRAME, (at90 - BEFORE) * 1000 * FRAME,
-            float(np.max(window[BEFORE:]) - target), float(-np.min(window[:BEFORE])))
-
-
-def within_note(cents, start):
-    """(standard deviation over 25 % to 55 % of the note, median over 30 % to
-    70 %) in cents of the note at frame start, or None where unvoiced."""
-    middle = cents[int(start + 0.25 * NOTE_FRAMES):int(start + 0.55 * NOTE_FRAMES)]
-    centre = cents[int(start + 0.3 * NOTE_FRAMES):int(start + 0.7 * NOTE_FRAMES)]
-    if np.isnan(middle).any() or np.isnan(centre).any():
-        return None
-    return float(np.std(middle)), float(np.median(centre))
+FRAME = sung_figures.FRAME
+move_figures, within_note = sung_figures.move_figures, sung_figures.within_note
 
 
 def tone(cents_per_frame, hz=150.0):
@@ -94,22 +69,8 @@ class SungMotionTest(song_files.SongFolderTest):
     def figures(self, key):
         r = self.song("examples/source.txt", key, 1000, "--wav", "song.wav")
         self.assertEqual(r.returncode, 0, r.stderr)
-        samples = sung_song.wav_samples(self.read("song.wav"))
         notes, _ = song_files.midi_notes(self.path("random.mid"))
-        track = pitch_track.track(samples)
-        moves, leaps, notes_heard = [], [], []
-        for i, (pitch, onset, lyric) in enumerate(notes):
-            start = int(round(onset * TEMPO / FRAME))
-            sung = (pitch - 12) * 100
-            heard = within_note(track * 100 - sung, start)
-            if heard is not None:
-                notes_heard.append(heard)
-            joined = i > 0 and notes[i - 1][1] + 60 == onset
-            if joined and pitch != notes[i - 1][0]:
-                move = move_figures(track * 100 - (notes[i - 1][0] - 12) * 100, start, (pitch - notes[i - 1][0]) * 100)
-                if move is not None:
-                    (leaps if abs(pitch - notes[i - 1][0]) >= 3 else moves).append(move)
-        return moves, leaps, notes_heard
+        return sung_figures.song_motion(sung_song.wav_samples(self.read("song.wav")), notes)
 
     def test_the_example_sung_with_motion(self):
         for key in (0, 5):
