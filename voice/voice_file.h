@@ -18,6 +18,8 @@ enum VoiceFault : std::uint8_t {
     kVoiceNotAVoice,  // no header of a voice, or a header out of shape
     kVoiceTruncated,  // a declared range of data ends past the file's end
     kVoiceUnfit,      // a voice, but not one the singer can sing with
+    kVoiceDamaged,    // a voice whose trees, PDFs or windows the engine would misread
+    kVoiceNotAFile,   // a folder, a pipe or a device
 };
 
 constexpr std::uint32_t kVoiceMaxSize = 64u << 20;     // bytes; the bundled voice has 1.17 MB
@@ -44,7 +46,14 @@ VoiceFault CheckVoiceBytes(const std::uint8_t* bytes, std::uint32_t size,
 
 // The bytes of the file name in a buffer the caller releases with
 // std::free, *size their count; null with *fault set when the file is
-// missing, empty, over kVoiceMaxSize bytes or cannot be read whole.
+// missing, not a file, empty, over kVoiceMaxSize bytes or cannot be read
+// whole. The file is opened for reading shared with other readers.
 std::uint8_t* ReadVoiceFile(const char* name, std::uint32_t* size, VoiceFault* fault);
+
+// ReadVoiceFile, then CheckVoiceBytes on the bytes read: the bytes of a
+// voice that fits, for LoadSinger, or null with *fault (and *facts) saying
+// why not.
+std::uint8_t* ReadCheckedVoice(const char* name, const char* const* phonemes, std::size_t count,
+                               std::uint32_t* size, VoiceFault* fault, VoiceFacts* facts);
 
 #endif  // RANDOMSONG_VOICE_VOICE_FILE_H

@@ -24,10 +24,9 @@
 namespace {
 
 // What rs_load_voice returns when the voice passed the check but the engine
-// could not load it or its file could not be written.
+// could not load it.
 constexpr int kVoiceNotLoaded = 100;
 
-constexpr char kVoiceName[] = "voice.htsvoice";  // in the module's in-memory file system
 
 std::vector<std::uint8_t> g_voiceBytes;  // the page's voice file, until it is loaded
 bool g_voiceLoaded;                      // the engine holds a voice
@@ -37,13 +36,6 @@ SongVoice g_song;                        // its utterances and where the singing
 std::uint8_t g_wavHeader[kWavHeaderSize];     // the header of its WAV
 std::vector<std::int16_t> g_samples;     // the last utterance sung
 std::vector<std::uint8_t> g_pcm;         // the same, as the WAV's bytes
-
-bool WriteWholeFile(const char* name, const std::vector<std::uint8_t>& bytes) {
-    std::FILE* file = std::fopen(name, "wb");
-    if (file == nullptr) return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && ok;
-}
 
 // Reads a song file as this program writes it: its first kHeaderBlockSize
 // bytes go where the track reader takes the tempo from, the track's events
@@ -69,9 +61,9 @@ EMSCRIPTEN_KEEPALIVE std::uint8_t* rs_voice_buffer(std::uint32_t size) {
 }
 
 // Checks the bytes of rs_voice_buffer as songgen checks its voice file and
-// loads them. Returns 0 (kVoiceFit) when the voice is loaded, a VoiceFault
-// when it is not a voice the singer can sing with, kVoiceNotLoaded when the
-// engine could not load it.
+// loads those same bytes. Returns 0 (kVoiceFit) when the voice is loaded, a
+// VoiceFault when it is not a voice the singer can sing with,
+// kVoiceNotLoaded when the engine could not load it.
 EMSCRIPTEN_KEEPALIVE int rs_load_voice() {
     ReleaseSinger();
     g_voiceLoaded = false;
@@ -82,11 +74,9 @@ EMSCRIPTEN_KEEPALIVE int rs_load_voice() {
         fault = CheckVoiceBytes(g_voiceBytes.data(), size, kSungPhonemeNames, kSungPhonemeCount,
                                 &facts);
     }
-    const bool written = fault == kVoiceFit && WriteWholeFile(kVoiceName, g_voiceBytes);
-    std::vector<std::uint8_t>().swap(g_voiceBytes);
+    g_voiceLoaded = fault == kVoiceFit && LoadSinger(g_voiceBytes.data(), size);
+    std::vector<std::uint8_t>().swap(g_voiceBytes);  // the engine keeps what it loaded
     if (fault != kVoiceFit) return fault;
-    g_voiceLoaded = written && LoadSinger(kVoiceName);
-    std::remove(kVoiceName);  // the engine keeps what it loaded
     return g_voiceLoaded ? kVoiceFit : kVoiceNotLoaded;
 }
 
