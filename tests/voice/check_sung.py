@@ -187,14 +187,24 @@ class SungOutputTest(song_files.SongFolderTest):
         self.assertEqual(r.stdout, self.read("song.wav"))
 
     def test_syllables_without_a_reading_named_once(self):
-        source = "さくら\r\n漢字のうた\r\nＡＢです\r\n".encode("cp932")
-        r = self.song(source, 0, 1000, "--wav", "song.wav")
-        self.assertEqual(r.returncode, 0, r.stderr)
-        lines = r.stderr.decode("utf-8").splitlines()
-        self.assertEqual(len(lines), 1, lines)
-        self.assertTrue(lines[0].startswith("songgen: sung on ん, having no reading: "), lines)
-        self.assertEqual(sorted(lines[0].split(": ")[-1].split("、")), sorted(["漢", "字", "Ａ", "Ｂ"]))
-        self.assertGreater(os.path.getsize(self.path("song.wav")), 44)
+        cases = [  # name, source, the names (None: whatever they are, shown as text)
+            ("kanji and letters", "さくら\r\n漢字のうた\r\nＡＢです\r\n".encode("cp932"), ["漢", "字", "Ａ", "Ｂ"]),
+            # Read as CP932: syllables of NUL bytes and line ends among them.
+            ("UTF-16 without a byte order mark", "さくらさくら\r\nはるのうた\r\n".encode("utf-16-le"), None),
+        ]
+        for name, source, names in cases:
+            with self.subTest(name):
+                r = self.song(source, 0, 1000, "--wav", "song.wav")
+                self.assertEqual(r.returncode, 0, r.stderr)
+                lines = r.stderr.decode("utf-8").splitlines()
+                self.assertEqual(len(lines), 1, lines)
+                self.assertTrue(lines[0].startswith("songgen: sung on ん, having no reading: "), lines)
+                shown = lines[0].split(": ")[-1].split("、")
+                if names is not None:
+                    self.assertEqual(sorted(shown), sorted(names))
+                self.assertTrue(all(n and all(ord(c) >= 0x20 and c != "\x7f" for c in n) for n in shown), shown)
+                self.assertEqual(len(shown), len(set(shown)), shown)
+                self.assertGreater(os.path.getsize(self.path("song.wav")), 44)
 
     def test_bad_options(self):
         for args in (["--wav", "-", "--ust", "-"], ["--musicxml", "-", "--wav", "-"], ["--wav"],
