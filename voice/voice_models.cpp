@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
-#include <set>
-#include <string>
 #include <vector>
 
 namespace {
@@ -74,27 +72,27 @@ bool Is(VoiceBytes token, const char* text) {
     return static_cast<std::size_t>(token.end - token.at) == n && std::memcmp(token.at, text, n) == 0;
 }
 
-std::string Text(VoiceBytes token) {
-    return {token.at, token.end};
+bool Same(VoiceBytes a, VoiceBytes b) {
+    return std::equal(a.at, a.end, b.at, b.end);
 }
 
-bool StarsFit(const std::string& pattern) {
-    return static_cast<std::size_t>(std::count(pattern.begin(), pattern.end(), '*')) <= kMaxStars;
+bool StarsFit(VoiceBytes pattern) {
+    return static_cast<std::size_t>(std::count(pattern.at, pattern.end, '*')) <= kMaxStars;
 }
 
-// A node id in the only form the check takes: an optional '-' and 1 to
-// kMaxIdDigits digits.
-bool ReadId(VoiceBytes token, long* id) {
-    const bool negative = token.at < token.end && *token.at == '-';
-    const std::uint8_t* p = token.at + (negative ? 1 : 0);
-    const auto digits = static_cast<std::size_t>(token.end - p);
-    if (digits == 0 || digits > kMaxIdDigits) return false;
-    *id = 0;
-    for (; p < token.end; ++p) {
+const std::uint8_t* Find(VoiceBytes text, std::uint8_t c) {
+    return std::find(text.at, text.end, c);
+}
+
+// A number of 1 to digits decimal digits, all of text.
+bool ReadDigits(VoiceBytes text, std::size_t digits, std::uint32_t* value) {
+    const auto n = static_cast<std::size_t>(text.end - text.at);
+    if (n == 0 || n > digits) return false;
+    *value = 0;
+    for (const std::uint8_t* p = text.at; p < text.end; ++p) {
         if (*p < '0' || *p > '9') return false;
-        *id = *id * 10 + (*p - '0');
+        *value = *value * 10 + (*p - '0');
     }
-    if (negative) *id = -*id;
     return true;
 }
 
@@ -109,11 +107,8 @@ bool NamesNode(VoiceBytes token) {
 std::uint32_t LeafPdf(VoiceBytes token) {
     const std::uint8_t* p = token.end;
     while (p > token.at && p[-1] >= '0' && p[-1] <= '9') --p;
-    const auto digits = static_cast<std::size_t>(token.end - p);
-    if (p == token.at || digits == 0 || digits > kMaxIdDigits) return 0;
     std::uint32_t value = 0;
-    for (; p < token.end; ++p) value = value * 10 + (*p - '0');
-    return value;
+    return p != token.at && ReadDigits({p, token.end}, kMaxIdDigits, &value) ? value : 0;
 }
 
 // One tree of a model, as far as the PDFs and the states concern it.
@@ -125,20 +120,25 @@ struct TreeFacts {
 
 // What the walk over a model's text knows.
 struct ModelText {
-    std::set<std::string> questions;
+    std::vector<VoiceBytes> questions;  // their names, inside the text
     std::vector<TreeFacts> trees;
+    std::size_t idLimit;                // node ids run from -1 to -idLimit
 };
+
+bool Asked(const ModelText& model, VoiceBytes name) {
+    return std::any_of(model.questions.begin(), model.questions.end(), [name](VoiceBytes q) { return Same(q, name); });
+}
 
 // "QS name" then "{ pattern , pattern ... }" or any other token, which
 // leaves the question without patterns.
 bool TakeQuestion(VoiceBytes* text, ModelText* model) {
     VoiceBytes token = {};
     if (NextToken(text, &token) != kToken) return false;
-    model->questions.insert(Text(token));
+    model->questions.push_back(token);
     if (NextToken(text, &token) != kToken) return false;
     if (!Is(token, "{")) return true;
     while (true) {
-        if (NextToken(text, &token) != kToken || !StarsFit(Text(token))) return false;
+        if (NextToken(text, &token) != kToken || !StarsFit(token)) return false;
         if (NextToken(text, &token) != kToken) return false;
         if (Is(token, "}")) return true;
     }
@@ -146,56 +146,78 @@ bool TakeQuestion(VoiceBytes* text, ModelText* model) {
 
 // The state of a tree's name "...[N]...", 0 when it names none; false for
 // a number in another form than 1 to kMaxStateDigits digits.
-bool ReadState(const std::string& name, std::uint32_t* state) {
+bool ReadState(VoiceBytes name, std::uint32_t* state) {
     *state = 0;
-    const std::size_t left = name.find('[');
-    const std::size_t right = left == std::string::npos ? left : name.find(']', left + 1);
-    if (right == std::string::npos) return true;
-    const std::string digits = name.substr(left + 1, right - left - 1);
-    if (digits.empty() || digits.size() > kMaxStateDigits ||
-        digits.find_first_not_of("0123456789") != std::string::npos) {
-        return false;
-    }
-    *state = static_cast<std::uint32_t>(std::stoul(digits));
-    return true;
+    const std::uint8_t* left = Find(name, '[');
+    const std::uint8_t* right = left == name.end ? left : Find({left + 1, name.end}, ']');
+    return right == name.end || ReadDigits({left + 1, right}, kMaxStateDigits, state);
 }
 
 // The patterns of a tree's name "{p,p,...}[N]" as the engine splits them:
 // after the '{' (and a '('), up to the last '}' (less a ')'), which
 // becomes a comma, each piece that a comma ends. False when there is no
 // '}' to end them, which the engine would write through a null pointer.
-bool ReadTreePatterns(std::string name, TreeFacts* tree) {
+bool ReadTreePatterns(VoiceBytes name, TreeFacts* tree) {
     tree->everyLabel = true;
-    std::size_t at = name.find('{');
-    if (at == std::string::npos) return true;
-    at += name.compare(at + 1, 1, "(") == 0 ? 2 : 1;
-    std::size_t right = name.rfind('}');
-    if (right == std::string::npos || right < at) return false;
-    if (at < right && name[right - 1] == ')') --right;
-    name[right] = ',';
+    const std::uint8_t* at = Find(name, '{');
+    if (at == name.end) return true;
+    at += at + 1 < name.end && at[1] == '(' ? 2 : 1;
+    const std::uint8_t* right = name.end;
+    while (right > at && right[-1] != '}') --right;
+    if (right == at) return false;
+    --right;
+    if (at < right && right[-1] == ')') --right;
     tree->everyLabel = false;
-    for (std::size_t comma = name.find(',', at); comma != std::string::npos; comma = name.find(',', at)) {
-        const std::string pattern = name.substr(at, comma - at);
+    // The pieces up to right, then the one that right's comma ends, then
+    // any that commas after it end.
+    while (at <= right) {
+        const std::uint8_t* comma = std::find(at, right, ',');
+        const VoiceBytes pattern = {at, comma};
         if (!StarsFit(pattern)) return false;
-        tree->everyLabel = tree->everyLabel || pattern == "*";
+        tree->everyLabel = tree->everyLabel || Is(pattern, "*");
+        at = comma + 1;
+    }
+    for (const std::uint8_t* comma = Find({at, name.end}, ','); comma != name.end; comma = Find({at, name.end}, ',')) {
+        const VoiceBytes pattern = {at, comma};
+        if (!StarsFit(pattern)) return false;
+        tree->everyLabel = tree->everyLabel || Is(pattern, "*");
         at = comma + 1;
     }
     return true;
 }
 
-// The nodes of one tree while its lines are read.
+// A node id as the check takes it: '-' and 1 to kMaxIdDigits digits, no
+// more than the text could hold lines for; 0 for the root alone.
+bool ReadId(VoiceBytes token, const ModelText& model, std::size_t* id) {
+    std::uint32_t value = 0;
+    if (Is(token, "0")) {
+        *id = 0;
+        return true;
+    }
+    if (token.at == token.end || *token.at != '-' || !ReadDigits({token.at + 1, token.end}, kMaxIdDigits, &value)) {
+        return false;
+    }
+    *id = value;
+    return value > 0 && value <= model.idLimit;
+}
+
+// The nodes of one tree while its lines are read: for each id, 0 when no
+// line has named it yet, kNamed once one has, kDefined once its own line
+// has come.
+constexpr std::uint8_t kNamed = 1;
+constexpr std::uint8_t kDefined = 2;
 struct TreeNodes {
-    std::set<long> named;    // every id a node line has given a child
-    std::set<long> pending;  // those without their own line yet
-    bool rootDone;
+    std::vector<std::uint8_t> state;  // by id, the root's at 0
+    std::size_t pending;              // named and not yet defined
 };
 
 // A child of a node: another node by its id, or a leaf by its PDF.
-bool TakeChild(VoiceBytes token, TreeNodes* nodes, TreeFacts* tree) {
-    long id = 0;
+bool TakeChild(VoiceBytes token, const ModelText& model, TreeNodes* nodes, TreeFacts* tree) {
+    std::size_t id = 0;
     if (NamesNode(token)) {
-        if (!ReadId(token, &id) || id == 0 || !nodes->named.insert(id).second) return false;
-        nodes->pending.insert(id);
+        if (!ReadId(token, model, &id) || id == 0 || nodes->state[id] != 0) return false;
+        nodes->state[id] = kNamed;
+        ++nodes->pending;
         return true;
     }
     const std::uint32_t pdf = LeafPdf(token);
@@ -205,16 +227,18 @@ bool TakeChild(VoiceBytes token, TreeNodes* nodes, TreeFacts* tree) {
 
 // One line "id question no yes" of a tree: the root (0) first, then each
 // node a line has named, once.
-bool TakeNodeLine(VoiceBytes id, VoiceBytes* text, const ModelText& model, TreeNodes* nodes,
+bool TakeNodeLine(VoiceBytes idToken, VoiceBytes* text, const ModelText& model, TreeNodes* nodes,
                   TreeFacts* tree) {
-    long value = 0;
-    if (!ReadId(id, &value)) return false;
-    if (value == 0 ? nodes->rootDone : !nodes->rootDone || nodes->pending.erase(value) != 1) return false;
-    nodes->rootDone = true;
+    std::size_t id = 0;
+    if (!ReadId(idToken, model, &id)) return false;
+    const std::uint8_t expected = id == 0 ? 0 : kNamed;
+    if (nodes->state[id] != expected || (id != 0 && nodes->state[0] != kDefined)) return false;
+    nodes->state[id] = kDefined;
+    if (id != 0) --nodes->pending;
     VoiceBytes token = {};
-    if (NextToken(text, &token) != kToken || model.questions.count(Text(token)) == 0) return false;
+    if (NextToken(text, &token) != kToken || !Asked(model, token)) return false;
     for (int child = 0; child < 2; ++child) {
-        if (NextToken(text, &token) != kToken || !TakeChild(token, nodes, tree)) return false;
+        if (NextToken(text, &token) != kToken || !TakeChild(token, model, nodes, tree)) return false;
     }
     return true;
 }
@@ -227,9 +251,9 @@ bool TakeTreeBody(VoiceBytes* text, const ModelText& model, TreeFacts* tree) {
         tree->largestPdf = LeafPdf(token);
         return tree->largestPdf > 0;
     }
-    TreeNodes nodes = {};
+    TreeNodes nodes = {std::vector<std::uint8_t>(model.idLimit + 1, 0), 0};
     while (NextToken(text, &token) == kToken) {
-        if (Is(token, "}")) return nodes.rootDone && nodes.pending.empty();
+        if (Is(token, "}")) return nodes.state[0] == kDefined && nodes.pending == 0;
         if (!TakeNodeLine(token, text, model, &nodes, tree)) return false;
     }
     return false;
@@ -237,18 +261,19 @@ bool TakeTreeBody(VoiceBytes* text, const ModelText& model, TreeFacts* tree) {
 
 // The questions and trees of a model's text, in the engine's order.
 bool ReadModelText(VoiceBytes text, ModelText* model) {
+    // A node's line takes more than 4 bytes: no id of the text can be larger.
+    model->idLimit = static_cast<std::size_t>(text.end - text.at) / 4;
     VoiceBytes token = {};
     TokenRead read = kTokenEnd;
     while ((read = NextToken(&text, &token)) == kToken) {
-        const std::string name = Text(token);
         TreeFacts tree = {};
-        if (name == "QS") {
+        if (Is(token, "QS")) {
             if (!TakeQuestion(&text, model)) return false;
             continue;
         }
-        if (!ReadState(name, &tree.state)) return false;
+        if (!ReadState(token, &tree.state)) return false;
         if (tree.state == 0) continue;
-        if (!ReadTreePatterns(name, &tree) || !TakeTreeBody(&text, *model, &tree)) return false;
+        if (!ReadTreePatterns(token, &tree) || !TakeTreeBody(&text, *model, &tree)) return false;
         model->trees.push_back(tree);
     }
     return read == kTokenEnd;
@@ -299,55 +324,63 @@ bool CheckModel(VoiceBytes tree, VoiceBytes pdf, const ModelShape& shape) {
     return CheckPdfs(pdf, model.trees, floatsEach);
 }
 
+// The next token of a window, split as the engine splits them: by
+// spaces, tabs and LFs. False at the end.
+bool NextWindowToken(VoiceBytes* text, VoiceBytes* token) {
+    const auto isSpace = [](std::uint8_t c) { return c == ' ' || c == '\t' || c == '\n'; };
+    text->at = std::find_if_not(text->at, text->end, isSpace);
+    if (text->at == text->end) return false;
+    *token = {text->at, std::find_if(text->at, text->end, isSpace)};
+    text->at = token->end;
+    return true;
+}
+
 bool CheckWindow(VoiceBytes window) {
-    // The engine's window tokens are split by spaces, tabs and LFs.
-    std::vector<std::string> tokens;
-    std::string token;
-    for (const std::uint8_t* p = window.at; p <= window.end; ++p) {
-        if (p == window.end || *p == ' ' || *p == '\t' || *p == '\n') {
-            if (!token.empty()) tokens.push_back(token);
-            token.clear();
-        } else {
-            token += static_cast<char>(*p);
-        }
-    }
-    if (tokens.empty() || tokens[0].size() > 2 || tokens[0].find_first_not_of("0123456789") != std::string::npos) {
-        return false;
-    }
-    const auto width = static_cast<std::uint32_t>(std::stoul(tokens[0]));
-    return width % 2 == 1 && width <= kVoiceMaxWindowWidth && tokens.size() > width;
+    VoiceBytes token = {};
+    std::uint32_t width = 0;
+    if (!NextWindowToken(&window, &token) || !ReadDigits(token, 2, &width)) return false;
+    std::uint32_t coefficients = 0;
+    while (coefficients < width && NextWindowToken(&window, &token)) ++coefficients;
+    return width % 2 == 1 && width <= kVoiceMaxWindowWidth && coefficients == width;
 }
 
 bool CheckGvOffContext(VoiceBytes value) {
     // The engine makes it "GV-Off { value }" in a buffer of kTokenCapacity
     // bytes and reads that as a question, its NUL the last byte.
-    std::string question = "GV-Off { " + Text(value) + " }";
-    if (question.size() >= kTokenCapacity) return false;
-    question.push_back('\0');
-    const auto* at = reinterpret_cast<const std::uint8_t*>(question.data());
-    VoiceBytes text = {at, at + question.size()};
-    ModelText model;
+    static const char kStart[] = "GV-Off { ";
+    static const char kEnd[] = " }";
+    const auto size = static_cast<std::size_t>(value.end - value.at);
+    if (sizeof kStart - 1 + size + sizeof kEnd > kTokenCapacity) return false;
+    std::uint8_t question[kTokenCapacity];
+    std::memcpy(question, kStart, sizeof kStart - 1);
+    std::memcpy(question + sizeof kStart - 1, value.at, size);
+    std::memcpy(question + sizeof kStart - 1 + size, kEnd, sizeof kEnd);  // its NUL too
+    VoiceBytes text = {question, question + sizeof kStart - 1 + size + sizeof kEnd};
+    ModelText model = {};
     return TakeQuestion(&text, &model);
 }
 
-bool CheckSpectrumOption(VoiceBytes value) {
-    const std::string option = Text(value);
-    const std::size_t gamma = option.find("GAMMA=");
-    if (gamma != std::string::npos) {
-        const std::size_t end = option.find(',', gamma);
-        const std::string digits = option.substr(gamma + 6, end == std::string::npos ? end : end - gamma - 6);
-        if (digits.size() != 1 || digits[0] < '0' || digits[0] > '9') return false;
-    }
-    const std::size_t alpha = option.find("ALPHA=");
-    if (alpha == std::string::npos) return true;
-    std::size_t at = alpha + 6;
-    if (at < option.size() && option[at] == '-') ++at;
-    // 0 or 0.digits: a warping factor inside (-1, 1).
-    if (option.compare(at, 1, "0") != 0) return false;
-    ++at;
-    if (at < option.size() && option[at] == '.') {
-        ++at;
-        while (at < option.size() && option[at] >= '0' && option[at] <= '9') ++at;
-    }
-    return at == option.size() || option[at] == ',';
+// The text after the first "key" in option, up to the next comma; false
+// when there is no key.
+bool FindOption(VoiceBytes option, const char* key, VoiceBytes* value) {
+    const std::size_t n = std::strlen(key);
+    const std::uint8_t* at = std::search(option.at, option.end, key, key + n);
+    if (at == option.end) return false;
+    *value = {at + n, std::find(at + n, option.end, ',')};
+    return true;
+}
+
+bool CheckSpectrumOption(VoiceBytes option) {
+    VoiceBytes value = {};
+    std::uint32_t gamma = 0;
+    if (FindOption(option, "GAMMA=", &value) && !ReadDigits(value, 1, &gamma)) return false;
+    if (!FindOption(option, "ALPHA=", &value)) return true;
+    // 0 or 0.digits, signed or not: a warping factor inside (-1, 1).
+    const std::uint8_t* p = value.at;
+    if (p < value.end && *p == '-') ++p;
+    if (p == value.end || *p != '0') return false;
+    ++p;
+    if (p < value.end && *p == '.') ++p;
+    std::uint32_t digits = 0;
+    return p == value.end || ReadDigits({p, value.end}, kMaxIdDigits, &digits);
 }
