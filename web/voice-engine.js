@@ -14,6 +14,7 @@ const VOICE_FAULTS = [
   'the file is not a voice (.htsvoice)',
   'the voice file is truncated',
   'the voice does not fit the singer (its rate, streams or phonemes)',
+  'the voice is damaged (its trees, PDFs or windows do not hold together)',
 ];
 const VOICE_NOT_LOADED = 100;
 
