@@ -31,8 +31,8 @@ const char* const kOutputNames[] = {"tmp.txt", "random.mid"};
 // What the last call handed to the page: NUL-terminated UTF-8 texts, the
 // words in each TextLanguage, and the bytes of the files.
 struct Result {
-    std::string reason[2];
-    std::string leftOut[2];
+    std::string reason[kLanguageCount];
+    std::string leftOut[kLanguageCount];
     std::string resultText;
     std::vector<std::uint8_t> outputs[kOutputCount];
 };

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "score/track_reader.h"
@@ -19,18 +20,16 @@
 #include "voice/song_voice.h"
 #include "voice/syllable_phonemes.h"
 #include "voice/voice_file.h"
+#include "voice/voice_texts.h"
 #include "voice/wav_writer.h"
 
 namespace {
-
-// What rs_load_voice returns when the voice passed the check but the engine
-// could not load it or its file could not be written.
-constexpr int kVoiceNotLoaded = 100;
 
 constexpr char kVoiceName[] = "voice.htsvoice";  // in the module's in-memory file system
 
 std::vector<std::uint8_t> g_voiceBytes;  // the page's voice file, until it is loaded
 bool g_voiceLoaded;                      // the engine holds a voice
+std::string g_voiceReason[kLanguageCount];  // why the last voice was not loaded, UTF-8
 std::vector<std::uint8_t> g_songFile;    // the page's song file, while a song begins
 SongScore g_score;                       // the song being sung, read from g_songFile
 SongVoice g_song;                        // its utterances and where the singing is
@@ -69,9 +68,8 @@ EMSCRIPTEN_KEEPALIVE std::uint8_t* rs_voice_buffer(std::uint32_t size) {
 }
 
 // Checks the bytes of rs_voice_buffer as songgen checks its voice file and
-// loads them. Returns 0 (kVoiceFit) when the voice is loaded, a VoiceFault
-// when it is not a voice the singer can sing with, kVoiceNotLoaded when the
-// engine could not load it.
+// loads them. Returns 1 when the voice is loaded, 0 when it is not, for the
+// reason rs_voice_reason gives.
 EMSCRIPTEN_KEEPALIVE int rs_load_voice() {
     ReleaseSinger();
     g_voiceLoaded = false;
@@ -84,10 +82,22 @@ EMSCRIPTEN_KEEPALIVE int rs_load_voice() {
     }
     const bool written = fault == kVoiceFit && WriteWholeFile(kVoiceName, g_voiceBytes);
     std::vector<std::uint8_t>().swap(g_voiceBytes);
-    if (fault != kVoiceFit) return fault;
     g_voiceLoaded = written && LoadSinger(kVoiceName);
-    std::remove(kVoiceName);  // the engine keeps what it loaded
-    return g_voiceLoaded ? kVoiceFit : kVoiceNotLoaded;
+    if (written) std::remove(kVoiceName);  // the engine keeps what it loaded
+    for (const TextLanguage language : {kEnglish, kJapanese}) {
+        g_voiceReason[language] = g_voiceLoaded         ? ""
+                                  : fault != kVoiceFit ? VoiceRefusal(kVoiceName, fault, facts, language)
+                                                       : VoiceNotLoaded(kVoiceName, language);
+    }
+    return g_voiceLoaded ? 1 : 0;
+}
+
+// Why the last voice handed to rs_load_voice was not loaded, in language
+// (a TextLanguage: 0 songgen's English, 1 the page's Japanese), UTF-8;
+// empty once one is loaded or for no such language.
+EMSCRIPTEN_KEEPALIVE const char* rs_voice_reason(int language) {
+    if (language != kEnglish && language != kJapanese) return "";
+    return g_voiceReason[language].c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE int rs_default_octave() {

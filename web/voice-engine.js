@@ -5,22 +5,16 @@
 // in order (singer.js's joinWav) they are the file songgen --wav writes.
 import createSingModule from './sing-glue.js';
 
-// What rs_load_voice says of a voice file it refused.
-const VOICE_FAULTS = [
-  '',
-  'the voice file could not be read',
-  'the voice file is empty',
-  'the voice file is too large',
-  'the file is not a voice (.htsvoice)',
-  'the voice file is truncated',
-  'the voice does not fit the singer (its rate, streams or phonemes)',
-];
-const VOICE_NOT_LOADED = 100;
+// The languages of the singer's words (a TextLanguage): songgen's, and the
+// page's.
+const ENGLISH = 0;
+
+const decoder = new TextDecoder();
 
 // Loads the singer with the voice file's bytes, voice; options go to the
 // module factory as they are (node passes wasmBinary, say). The wasm is
-// fetched beside this module. Rejects with the reason when the voice is
-// refused.
+// fetched beside this module. Rejects with the singer's reason, in
+// songgen's words, when the voice is refused.
 export async function loadVoiceEngine(voice, options = {}) {
   const module = await createSingModule({
     locateFile: (path) => new URL(path.endsWith('.wasm') ? 'sing.wasm' : path,
@@ -32,12 +26,14 @@ export async function loadVoiceEngine(voice, options = {}) {
   // A buffer's allocation may grow the memory: HEAPU8 is taken after it.
   const at = module._rs_voice_buffer(voice.length);
   module.HEAPU8.set(voice, at);
-  const fault = module._rs_load_voice();
-  if (fault !== 0) {
-    throw new Error(fault === VOICE_NOT_LOADED ? 'the voice could not be loaded'
-      : VOICE_FAULTS[fault] ?? 'the voice was refused');
-  }
+  if (module._rs_load_voice() !== 1) throw new Error(text(module, module._rs_voice_reason(ENGLISH)));
   return makeVoiceEngine(module);
+}
+
+// The NUL-terminated UTF-8 text at pointer in m's memory.
+function text(m, pointer) {
+  const end = m.HEAPU8.indexOf(0, pointer);
+  return decoder.decode(m.HEAPU8.subarray(pointer, end));
 }
 
 function makeVoiceEngine(m) {
