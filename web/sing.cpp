@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "score/track_reader.h"
-#include "smf/smf_writer.h"
 #include "voice/phrase_timing.h"
 #include "voice/pitch_curve.h"
 #include "voice/singer.h"
@@ -42,18 +41,6 @@ bool WriteWholeFile(const char* name, const std::vector<std::uint8_t>& bytes) {
     if (file == nullptr) return false;
     const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     return std::fclose(file) == 0 && ok;
-}
-
-// Reads a song file as this program writes it: its first kHeaderBlockSize
-// bytes go where the track reader takes the tempo from, the track's events
-// (the end of track included) follow them.
-bool ReadSongFile(const std::vector<std::uint8_t>& file, int key, SongScore* score) {
-    score->complete = false;
-    if (file.size() <= kHeaderBlockSize || std::memcmp(file.data(), "MThd", 4) != 0) return false;
-    std::memcpy(g_headerBlock, file.data(), kHeaderBlockSize);
-    const auto eventBytes = static_cast<std::uint32_t>(file.size() - kHeaderBlockSize);
-    return ReadSongTrack(file.data() + kHeaderBlockSize, eventBytes, nullptr,
-                         static_cast<std::int8_t>(key), score);
 }
 
 }  // namespace
@@ -116,7 +103,8 @@ EMSCRIPTEN_KEEPALIVE std::uint8_t* rs_song_buffer(std::uint32_t size) {
 // number of utterances, or -1 when no voice is loaded, the bytes are not a
 // song file of this program's or octave is out of range.
 EMSCRIPTEN_KEEPALIVE int rs_begin_song(int key, int octave) {
-    const bool read = ReadSongFile(g_songFile, key, &g_score);
+    const bool read = ReadSongFile(g_songFile.data(), static_cast<std::uint32_t>(g_songFile.size()), nullptr,
+                                   static_cast<std::int8_t>(key), &g_score);
     std::vector<std::uint8_t>().swap(g_songFile);
     if (!g_voiceLoaded || !read || octave < kMinOctave || octave > kMaxOctave) return -1;
     if (!BeginSong(&g_song, &g_score, octave)) return -1;
