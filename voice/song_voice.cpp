@@ -148,6 +148,10 @@ std::uint32_t UtteranceSampleCount(const SongVoice& song, std::uint32_t i) {
     return static_cast<std::uint32_t>(KeptEnd(song, u) - KeptBegin(song, u)) * kVoiceFramePeriod;
 }
 
+std::uint32_t NextUtteranceSampleCount(const SongVoice& song) {
+    return song.nextUtterance < song.utteranceCount ? UtteranceSampleCount(song, song.nextUtterance) : 0;
+}
+
 bool SingUtterance(SongVoice* song, std::int16_t* out) {
     if (song->nextUtterance >= song->utteranceCount) return false;
     const Utterance& u = song->utterances[song->nextUtterance++];

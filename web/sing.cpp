@@ -149,7 +149,7 @@ EMSCRIPTEN_KEEPALIVE std::uint32_t rs_utterance_samples(std::uint32_t i) {
 EMSCRIPTEN_KEEPALIVE int rs_sing_utterance() {
     const std::uint32_t i = g_song.nextUtterance;
     if (i >= g_song.utteranceCount) return -1;
-    const std::uint32_t count = UtteranceSampleCount(g_song, i);
+    const std::uint32_t count = NextUtteranceSampleCount(g_song);
     g_samples.assign(count, 0);
     g_pcm.assign(std::size_t{count} * 2, 0);
     if (!SingUtterance(&g_song, g_samples.data())) return -1;
