@@ -146,11 +146,14 @@ bool FlushStandardOutput() {
     return false;
 }
 
-// An octave shift, -3 to 3.
+// An octave shift, kMinOctave to kMaxOctave.
 bool ParseOctave(const char* text, int* octave) {
     unsigned long long magnitude = 0;
     const bool negative = text != nullptr && *text == '-';
-    if (!ParseNumber(negative ? text + 1 : text, 3, &magnitude)) return false;
+    const int limit = negative ? -kMinOctave : kMaxOctave;
+    if (!ParseNumber(negative ? text + 1 : text, static_cast<unsigned long long>(limit), &magnitude)) {
+        return false;
+    }
     *octave = negative ? -static_cast<int>(magnitude) : static_cast<int>(magnitude);
     return true;
 }

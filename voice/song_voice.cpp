@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::size_t kTimeCapacity = 32;  // "START END " in units of 100 ns
 constexpr std::size_t kLineCapacity = kTimeCapacity + kContextLabelCapacity;
-constexpr std::int64_t kUnitsPerFrame = 50000;  // 100 ns units in 5 ms
+constexpr std::int64_t kUnitsPerFrame = std::int64_t{kVoiceFrameMicroseconds} * 10;  // 100 ns units
 
 // What one utterance needs while it is sung, in one allocation each.
 struct Work {

@@ -23,6 +23,8 @@ enum VoiceFault : std::uint8_t {
 constexpr std::uint32_t kVoiceMaxSize = 64u << 20;     // bytes; the bundled voice has 1.17 MB
 constexpr std::uint32_t kVoiceSamplingRate = 48000;    // samples a second, the WAV's rate
 constexpr std::uint32_t kVoiceFramePeriod = 240;       // samples a frame: 5 ms
+constexpr std::uint32_t kVoiceFrameMicroseconds =      // 5000
+    static_cast<std::uint32_t>(std::uint64_t{kVoiceFramePeriod} * 1000000 / kVoiceSamplingRate);
 constexpr std::uint32_t kVoiceLineCapacity = 1024;     // the engine's buffer for one text line
 
 // What does not fit in a voice that is kVoiceUnfit.

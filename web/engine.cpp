@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/globals.h"
+#include "common/output_names.h"
 #include "common/source_limits.h"
 #include "headless/reported_song.h"
 #include "headless/source_texts.h"
@@ -21,12 +22,13 @@
 #include "platform/text_codec.h"
 #include "platform/winapi.h"
 #include "score/song_texts.h"
+#include "voice/voice_file.h"
 
 namespace {
 
 enum Output { kOutputLyrics, kOutputSong, kOutputMusicXml, kOutputUst, kOutputCount };
 
-const char* const kOutputNames[] = {"tmp.txt", "random.mid"};
+const char* const kOutputNames[] = {kLyricsFileName, kSongFileName};
 
 // What the last call handed to the page: NUL-terminated UTF-8 texts, the
 // words in each TextLanguage, and the bytes of the files.
@@ -146,6 +148,12 @@ EMSCRIPTEN_KEEPALIVE const char* rs_scale_text(int key) {
     char text[kScaleTextSize];
     KeyScaleText(static_cast<std::int8_t>(key), text);
     return KeepLabel(text);
+}
+
+// Samples a second of the singer's voice, for an audio context made before
+// the singer is loaded.
+EMSCRIPTEN_KEEPALIVE std::uint32_t rs_voice_sample_rate() {
+    return kVoiceSamplingRate;
 }
 
 // The most bytes of a source that rs_generate reads: a source saved larger

@@ -113,9 +113,18 @@ EMSCRIPTEN_KEEPALIVE int rs_begin_song(int key, int octave) {
     return static_cast<int>(g_song.utteranceCount);
 }
 
-// The WAV header of the song begun: kWavHeaderSize bytes.
+// The WAV header of the song begun: rs_wav_header_size bytes.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* rs_wav_header() {
     return g_wavHeader;
+}
+
+EMSCRIPTEN_KEEPALIVE std::uint32_t rs_wav_header_size() {
+    return kWavHeaderSize;
+}
+
+// Samples a second, of the voice and its WAV.
+EMSCRIPTEN_KEEPALIVE std::uint32_t rs_sample_rate() {
+    return kVoiceSamplingRate;
 }
 
 EMSCRIPTEN_KEEPALIVE std::uint32_t rs_song_samples() {

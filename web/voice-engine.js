@@ -38,6 +38,8 @@ function text(m, pointer) {
 
 function makeVoiceEngine(m) {
   const defaultOctave = m._rs_default_octave();
+  const sampleRate = m._rs_sample_rate();
+  const headerSize = m._rs_wav_header_size();
   let phraseCount = 0;  // of the song begun
   let nextPhrase = 0;   // the one singPhrase sings next
   return {
@@ -63,9 +65,9 @@ function makeVoiceEngine(m) {
       }));
       const noteCount = phrases.reduce((sum, phrase) => sum + phrase.noteCount, 0);
       return {
-        sampleRate: 48000,
+        sampleRate,
         sampleCount: m._rs_song_samples(),
-        header: m.HEAPU8.slice(header, header + 44),
+        header: m.HEAPU8.slice(header, header + headerSize),
         phrases,
         noteOnsets: Array.from({ length: noteCount }, (_, i) => m._rs_note_onset_sample(i)),
       };

@@ -196,8 +196,8 @@ export function play() {
     g_on.silent(String(error?.message ?? error));
     return;
   }
-  const playing = { song: g_song, sources: [], start: 0, sampleRate: 48000, onsets: [], lit: -1, frame: 0,
-                    firstSound: null };
+  const playing = { song: g_song, sources: [], start: 0, sampleRate: g_context.sampleRate, onsets: [], lit: -1,
+                    frame: 0, firstSound: null };
   g_playing = playing;
   g_on.state(true);
   g_startWait = setTimeout(checkStarted, START_WAIT_MS);
