@@ -41,13 +41,6 @@ SyllableReading Read(const std::string& cp932) {
     return ReadSyllable(reinterpret_cast<const std::uint8_t*>(cp932.data()), cp932.size());
 }
 
-bool IsSungPhoneme(const char* name) {
-    for (std::size_t i = 0; i < kSungPhonemeCount; ++i) {
-        if (std::strcmp(kSungPhonemeNames[i], name) == 0) return true;
-    }
-    return false;
-}
-
 // A reading as "consonant vowel", "-" for no consonant, "long" or "geminate".
 std::string Describe(const SyllableReading& r) {
     if (r.sound == kSoundLong) return "long";

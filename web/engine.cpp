@@ -23,6 +23,7 @@
 #include "platform/winapi.h"
 #include "score/song_texts.h"
 #include "voice/voice_file.h"
+#include "web/whole_file.h"
 
 namespace {
 
@@ -68,25 +69,6 @@ bool IsLanguage(int language) {
 const char* KeepLabel(const char* text) {
     g_label = Cp932ToUtf8(text, std::strlen(text));
     return g_label.c_str();
-}
-
-bool WriteWholeFile(const char* name, const std::uint8_t* bytes, std::uint32_t size) {
-    std::FILE* file = std::fopen(name, "wb");
-    if (file == nullptr) return false;
-    const bool ok = std::fwrite(bytes, 1, size, file) == size;
-    return std::fclose(file) == 0 && ok;
-}
-
-std::vector<std::uint8_t> ReadWholeFile(const char* name) {
-    std::vector<std::uint8_t> bytes;
-    std::FILE* file = std::fopen(name, "rb");
-    if (file == nullptr) return bytes;
-    std::uint8_t chunk[4096];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) {
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    }
-    std::fclose(file);
-    return bytes;
 }
 
 // A source over the limit as saved, refused from its size alone: so much of

@@ -21,6 +21,7 @@
 #include "voice/voice_file.h"
 #include "voice/voice_texts.h"
 #include "voice/wav_writer.h"
+#include "web/whole_file.h"
 
 namespace {
 
@@ -35,13 +36,6 @@ SongVoice g_song;                        // its utterances and where the singing
 std::uint8_t g_wavHeader[kWavHeaderSize];     // the header of its WAV
 std::vector<std::int16_t> g_samples;     // the last utterance sung
 std::vector<std::uint8_t> g_pcm;         // the same, as the WAV's bytes
-
-bool WriteWholeFile(const char* name, const std::vector<std::uint8_t>& bytes) {
-    std::FILE* file = std::fopen(name, "wb");
-    if (file == nullptr) return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && ok;
-}
 
 }  // namespace
 
@@ -67,7 +61,7 @@ EMSCRIPTEN_KEEPALIVE int rs_load_voice() {
         fault = CheckVoiceBytes(g_voiceBytes.data(), size, kSungPhonemeNames, kSungPhonemeCount,
                                 &facts);
     }
-    const bool written = fault == kVoiceFit && WriteWholeFile(kVoiceName, g_voiceBytes);
+    const bool written = fault == kVoiceFit && WriteWholeFile(kVoiceName, g_voiceBytes.data(), size);
     std::vector<std::uint8_t>().swap(g_voiceBytes);
     g_voiceLoaded = written && LoadSinger(kVoiceName);
     if (written) std::remove(kVoiceName);  // the engine keeps what it loaded

@@ -10,15 +10,9 @@
 #include "lyrics/syllables.h"
 #include "voice/labels.h"
 #include "voice/phrase_phonemes.h"
+#include "voice/syllable_phonemes.h"
 
 namespace {
-
-bool IsSungPhoneme(const char* name) {
-    for (std::size_t i = 0; i < kSungPhonemeCount; ++i) {
-        if (std::strcmp(kSungPhonemeNames[i], name) == 0) return true;
-    }
-    return false;
-}
 
 // Each note gives its phonemes in order, a consonant before its vowel and a
 // hold before its closure, all with the voice's names.
