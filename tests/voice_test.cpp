@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tests/testkit.h"
-#include "voice/phrase_timing.h"
+#include "voice/utterance_timing.h"
 #include "voice/pitch_curve.h"
 #include "voice/sound.h"
 #include "voice/syllable_phonemes.h"
@@ -193,7 +193,7 @@ SungPhoneme Phoneme(const char* name, std::uint16_t note, PhonemeRole role) {
     return p;
 }
 
-TEST(PhraseTiming, UtterancesLieEndToEndAcrossTheRests) {
+TEST(UtteranceTiming, UtterancesLieEndToEndAcrossTheRests) {
     // Two notes, a rest of 120 ticks, one note, a rest of 60, one note.
     const SongScore score = MakeScore({0, 60, 240, 360});
     Utterance u[4] = {};
@@ -209,7 +209,7 @@ TEST(PhraseTiming, UtterancesLieEndToEndAcrossTheRests) {
     }
 }
 
-TEST(PhraseTiming, VowelsOnTheirOnsetsConsonantsBefore) {
+TEST(UtteranceTiming, VowelsOnTheirOnsetsConsonantsBefore) {
     const SongScore score = MakeScore({0, 60, 120, 300, 360});
     Utterance u[5] = {};
     ASSERT_EQ(SplitUtterances(score, u), 2u);

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "voice/labels.h"
-#include "voice/phrase_phonemes.h"
+#include "voice/utterance_phonemes.h"
 #include "voice/pitch_curve.h"
 #include "voice/singer.h"
 #include "voice/voice_file.h"
@@ -100,7 +100,7 @@ void PlaceLabels(const SongVoice& song, const Utterance& u, Work* w) {
 }
 
 bool Render(const SongVoice& song, const Utterance& u, Work* w) {
-    w->phonemeCount = PutPhrasePhonemes(w->phonemes, kMaxPhonemesPerSyllable * u.noteCount,
+    w->phonemeCount = PutUtterancePhonemes(w->phonemes, kMaxPhonemesPerSyllable * u.noteCount,
                                         &song.score->notes[u.firstNote], u.noteCount);
     w->lineCount = w->phonemeCount + 2;
     PutUntimedLabels(w);

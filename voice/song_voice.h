@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "score/track_reader.h"
-#include "voice/phrase_timing.h"
+#include "voice/utterance_timing.h"
 #include "voice/sound.h"
 
 struct SongVoice {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "score/track_reader.h"
-#include "voice/phrase_timing.h"
+#include "voice/utterance_timing.h"
 #include "voice/pitch_curve.h"
 #include "voice/singer.h"
 #include "voice/song_voice.h"

@@ -1,7 +1,7 @@
 // The bridge to the singer: songgen's voice code compiled to sing.wasm. It
 // takes the voice file's bytes once, then a song file (random.mid's bytes)
-// and sings it one phrase (a run of notes between rests) at a time, in
-// order. The WAV's header and each phrase's bytes come from the wasm: joined
+// and sings it one utterance (a run of notes between rests) at a time, in
+// order. The WAV's header and each utterance's bytes come from the wasm: joined
 // in order (singer.js's joinWav) they are the file songgen --wav writes.
 import createSingModule from './sing-glue.js';
 
@@ -40,48 +40,48 @@ function makeVoiceEngine(m) {
   const defaultOctave = m._rs_default_octave();
   const sampleRate = m._rs_sample_rate();
   const headerSize = m._rs_wav_header_size();
-  let phraseCount = 0;  // of the song begun
-  let nextPhrase = 0;   // the one singPhrase sings next
+  let utteranceCount = 0;  // of the song begun
+  let nextUtterance = 0;   // the one singUtterance sings next
   return {
     defaultOctave,
     // Begins the song of songFile (random.mid's bytes) composed in key:
-    // its WAV header, its length in samples, its phrases (first note, notes
+    // its WAV header, its length in samples, its utterances (first note, notes
     // and samples of each, in order) and the sample where each note's
     // onset falls.
     beginSong(songFile, key, octave = defaultOctave) {
       const at = m._rs_song_buffer(songFile.length);
       m.HEAPU8.set(songFile, at);
-      phraseCount = m._rs_begin_song(key, octave);
-      nextPhrase = 0;
-      if (phraseCount < 0) {
-        phraseCount = 0;
+      utteranceCount = m._rs_begin_song(key, octave);
+      nextUtterance = 0;
+      if (utteranceCount < 0) {
+        utteranceCount = 0;
         throw new Error('the song could not be sung: not a song file of this program');
       }
       const header = m._rs_wav_header();
-      const phrases = Array.from({ length: phraseCount }, (_, i) => ({
+      const utterances = Array.from({ length: utteranceCount }, (_, i) => ({
         firstNote: m._rs_utterance_first_note(i),
         noteCount: m._rs_utterance_note_count(i),
         sampleCount: m._rs_utterance_samples(i),
       }));
-      const noteCount = phrases.reduce((sum, phrase) => sum + phrase.noteCount, 0);
+      const noteCount = utterances.reduce((sum, utterance) => sum + utterance.noteCount, 0);
       return {
         sampleRate,
         sampleCount: m._rs_song_samples(),
         header: m.HEAPU8.slice(header, header + headerSize),
-        phrases,
+        utterances,
         noteOnsets: Array.from({ length: noteCount }, (_, i) => m._rs_note_onset_sample(i)),
       };
     },
-    // Sings phrase index, which must be the next one: its samples (16-bit),
+    // Sings utterance index, which must be the next one: its samples (16-bit),
     // the same as the WAV's bytes, and the wasm memory's size after it
     // (bytes; a wasm memory never shrinks, so that is its peak so far).
-    singPhrase(index) {
-      if (index !== nextPhrase || index >= phraseCount) {
-        throw new RangeError(`phrase ${index} is not the next to sing (${nextPhrase} of ${phraseCount})`);
+    singUtterance(index) {
+      if (index !== nextUtterance || index >= utteranceCount) {
+        throw new RangeError(`utterance ${index} is not the next to sing (${nextUtterance} of ${utteranceCount})`);
       }
-      nextPhrase += 1;
+      nextUtterance += 1;
       const count = m._rs_utterance_samples(index);
-      if (m._rs_sing_utterance() !== index) throw new Error(`phrase ${index} could not be sung`);
+      if (m._rs_sing_utterance() !== index) throw new Error(`utterance ${index} could not be sung`);
       const samples = m._rs_samples() >> 1;
       const pcm = m._rs_pcm();
       return {

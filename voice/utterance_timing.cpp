@@ -1,4 +1,4 @@
-#include "voice/phrase_timing.h"
+#include "voice/utterance_timing.h"
 
 #include <algorithm>
 
