@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -249,11 +248,8 @@ TEST(LabelsTest, CapsLongUtterances) {
 // Each name a reading, a closure or a label can give is a phoneme the
 // bundled voice's trees ask about, as "*-name+*" for the phoneme itself.
 TEST(LabelsTest, NamesOnlyTheVoicesPhonemes) {
-    const std::filesystem::path voice = RANDOMSONG_VOICE_FILE;
-    if (voice.empty() || !std::filesystem::exists(voice)) {
-        GTEST_SKIP() << "no voice file: scripts/fetch-voice.sh fetches it";
-    }
-    const std::string bytes = ReadBytes(voice);
+    const std::string bytes = ReadBytes(RANDOMSONG_VOICE_FILE);
+    ASSERT_FALSE(bytes.empty()) << RANDOMSONG_VOICE_FILE;
     for (std::size_t i = 0; i < kSungPhonemeCount; ++i) {
         SCOPED_TRACE(kSungPhonemeNames[i]);
         EXPECT_NE(bytes.find(std::string("\"*-") + kSungPhonemeNames[i] + "+*\""), std::string::npos);

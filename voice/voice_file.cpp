@@ -243,6 +243,8 @@ VoiceFault CheckPhonemes(const Header& h, const char* const* phonemes, std::size
         return kVoiceNotAVoice;
     }
     ++value.at;
+    // CheckPositions has held this range to the data already; the read
+    // below stays bounded where it happens all the same.
     if (!TakeNumber(&value, ',', &last) || h.data.at + last >= h.data.end) return kVoiceNotAVoice;
     const Span tree = {h.data.at + first, h.data.at + last + 1};
     for (std::size_t i = 0; i < count; ++i) {
