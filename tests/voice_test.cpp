@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "tests/testkit.h"
-#include "voice/utterance_timing.h"
 #include "voice/pitch_curve.h"
 #include "voice/sound.h"
 #include "voice/syllable_phonemes.h"
+#include "voice/utterance_timing.h"
 #include "voice/voice_file.h"
 #include "voice/voice_texts.h"
 #include "voice/wav_writer.h"

@@ -10,8 +10,8 @@
 #include "platform/utf8.h"
 #include "testkit.h"
 #include "voice/labels.h"
-#include "voice/utterance_phonemes.h"
 #include "voice/syllable_phonemes.h"
+#include "voice/utterance_phonemes.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstdlib>
 
 #include "voice/labels.h"
-#include "voice/utterance_phonemes.h"
 #include "voice/pitch_curve.h"
 #include "voice/singer.h"
+#include "voice/utterance_phonemes.h"
 #include "voice/voice_file.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "score/track_reader.h"
-#include "voice/utterance_timing.h"
 #include "voice/sound.h"
+#include "voice/utterance_timing.h"
 
 struct SongVoice {
     const SongScore* score;

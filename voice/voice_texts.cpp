@@ -1,7 +1,5 @@
 #include "voice/voice_texts.h"
 
-#include <cstddef>
-
 namespace {
 
 // What follows the voice's name, in each TextLanguage.

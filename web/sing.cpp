@@ -8,16 +8,15 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "score/track_reader.h"
-#include "voice/utterance_timing.h"
 #include "voice/pitch_curve.h"
 #include "voice/singer.h"
 #include "voice/song_voice.h"
 #include "voice/syllable_phonemes.h"
+#include "voice/utterance_timing.h"
 #include "voice/voice_file.h"
 #include "voice/voice_texts.h"
 #include "voice/wav_writer.h"

@@ -10,8 +10,8 @@
 #include "fuzz_input.h"
 #include "lyrics/syllables.h"
 #include "voice/labels.h"
-#include "voice/utterance_phonemes.h"
 #include "voice/syllable_phonemes.h"
+#include "voice/utterance_phonemes.h"
 
 namespace {
 
