@@ -277,11 +277,11 @@ VoiceFault CheckStream(const Header& h, Span stream, std::uint32_t i, VoiceFacts
     }
     if (i == 0 && (!MakeKey(key, "OPTION", stream) || !FindValue(h.stream, key, &option))) return kVoiceNotAVoice;
     if (i == 0 && !CheckSpectrumOption({option.at, option.end})) {
-        facts->unfit = "its spectrum's GAMMA or ALPHA is out of range";
+        facts->misfit = kMisfitSpectrum;
         return kVoiceUnfit;
     }
     if (i == 1 && (!Equals(stream, "LF0") || z.length != 1 || !z.msd)) {
-        facts->unfit = "its second stream is not a log F0 of one value with voicing";
+        facts->misfit = kMisfitPitch;
         return kVoiceUnfit;
     }
     return StreamModelsHold(h, stream, z, facts->stateCount) ? kVoiceFit : kVoiceDamaged;
@@ -322,11 +322,11 @@ VoiceFault CheckGlobal(const Header& h, VoiceFacts* facts) {
     const int gvOffLines = CountValues(h.global, "GV_OFF_CONTEXT", &gvOff);
     if (gvOffLines > 1 || (gvOffLines == 1 && !CheckGvOffContext({gvOff.at, gvOff.end}))) return kVoiceNotAVoice;
     if (facts->samplingRate != kVoiceSamplingRate || facts->framePeriod != kVoiceFramePeriod) {
-        facts->unfit = "its sampling rate or frame period is not 48000 Hz and 240 samples";
+        facts->misfit = kMisfitRate;
     } else if (!Equals(format, "HTS_TTS_JPN")) {
-        facts->unfit = "its labels are not in the Japanese full-context format";
+        facts->misfit = kMisfitLabels;
     }
-    return facts->unfit != nullptr ? kVoiceUnfit : kVoiceFit;
+    return facts->misfit != kMisfitNone ? kVoiceUnfit : kVoiceFit;
 }
 
 // The duration model: a value for each state in each PDF.
@@ -349,12 +349,14 @@ VoiceFault CheckPhonemes(const Header& h, const char* const* phonemes, std::size
         return kVoiceNotAVoice;
     }
     ++value.at;
+    // CheckPositions has held this range to the data already; the read
+    // below stays bounded where it happens all the same.
     if (!TakeNumber(&value, ',', &last) || h.data.at + last >= h.data.end) return kVoiceNotAVoice;
     const Span tree = {h.data.at + first, h.data.at + last + 1};
     for (std::size_t i = 0; i < count; ++i) {
         char pattern[sizeof facts->phoneme + 2] = "^";
         const std::size_t n = std::strlen(phonemes[i]);
-        facts->unfit = "it lacks a phoneme";
+        facts->misfit = kMisfitPhoneme;
         if (n + 1 > sizeof facts->phoneme) return kVoiceUnfit;
         std::memcpy(pattern + 1, phonemes[i], n);
         pattern[n + 1] = '-';
@@ -363,7 +365,7 @@ VoiceFault CheckPhonemes(const Header& h, const char* const* phonemes, std::size
             return kVoiceUnfit;
         }
     }
-    facts->unfit = nullptr;
+    facts->misfit = kMisfitNone;
     return kVoiceFit;
 }
 
