@@ -1,9 +1,11 @@
 // A .htsvoice file checked by a bounded walk over its bytes before the
 // engine, which trusts its input, loads it: its text header ([GLOBAL],
 // [STREAM], [POSITION] up to [DATA]), the byte ranges of the data that the
-// header declares, and whether the voice fits the singer: its sampling rate
-// and frame period, a log-F0 stream where the singer writes the pitch, and
-// the phonemes the labels name.
+// header declares, what the engine reads of that data without checking it
+// (each model's trees and PDFs, the windows, the option lines: see
+// voice/voice_models.h), and whether the voice fits the singer: its
+// sampling rate and frame period, a log-F0 stream where the singer writes
+// the pitch, and the phonemes the labels name.
 #ifndef RANDOMSONG_VOICE_VOICE_FILE_H
 #define RANDOMSONG_VOICE_VOICE_FILE_H
 
