@@ -32,6 +32,9 @@ voice_file=nitech_jp_atr503_m001.htsvoice
 
 mkdir -p "$dest"
 cd "$dest"
+# One run at a time in the folder: a second waits, then finds it ready.
+exec 9>.lock
+flock 9
 # The patches below are part of the stamp: a change to them fetches again.
 stamp="engine $engine_version, voice $voice_version, patches 2"
 if [ -f ready ] && [ "$(cat ready)" = "$stamp" ] && [ -f "$voice_file" ] && [ -d "$engine_dir/lib" ]; then
