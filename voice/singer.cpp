@@ -1,6 +1,7 @@
 #include "voice/singer.h"
 
 #include <HTS_engine.h>
+#include <HTS_hidden.h>
 
 #include "voice/voice_file.h"
 
@@ -13,6 +14,8 @@ constexpr std::size_t kReleaseFrames = 3;   // 15 ms: the sung release at an utt
 
 HTS_Engine g_engine;    // the engine, initialised by LoadSinger
 bool g_loaded = false;  // g_engine holds a voice
+const std::uint8_t* g_voiceBytes = nullptr;  // the checked voice while LoadSinger loads it, else null
+std::uint32_t g_voiceSize = 0;               // bytes at g_voiceBytes
 
 bool MakeStates(char** labels, std::size_t count, bool timed) {
     HTS_Engine_set_phoneme_alignment_flag(&g_engine, timed ? TRUE : FALSE);
@@ -35,7 +38,7 @@ void WriteLogF0(const double* logF0, std::uint32_t frameCount) {
 // say, and holds its middle state: the others, the way into the vowel and
 // out of it, keep at most kEdgeStateFrames each, and the middle one takes
 // the rest. A speaking voice would stretch them all alike, and fade a
-// phrase's last vowel into a whisper long before its note ends.
+// utterance's last vowel into a whisper long before its note ends.
 void SustainLabels(const bool* voiced, std::size_t count) {
     double* msd = g_engine.sss.sstream[kLogF0Stream].msd;
     std::size_t* duration = g_engine.sss.duration;
@@ -99,11 +102,24 @@ void BreatheLabels(const bool* breathed, std::size_t count) {
 // caller reports once.
 extern "C" void HTS_error(int, const char*, ...) {}
 
-bool LoadSinger(const char* name) {
+// The engine's open of a file by name, which it makes only for the voice
+// it loads (labels come as strings): a copy of the checked bytes, so that
+// what is sung is what was checked. Null outside LoadSinger.
+extern "C" HTS_File* HTS_fopen_from_fn(const char*, const char*) {
+    if (g_voiceBytes == nullptr) return nullptr;
+    return HTS_fopen_from_data(const_cast<std::uint8_t*>(g_voiceBytes), g_voiceSize);
+}
+
+bool LoadSinger(const std::uint8_t* bytes, std::uint32_t size) {
     ReleaseSinger();
     HTS_Engine_initialize(&g_engine);
-    char* voices[] = {const_cast<char*>(name)};
-    g_loaded = HTS_Engine_load(&g_engine, voices, 1) == TRUE &&
+    char name[] = "voice";
+    char* voices[] = {name};
+    g_voiceBytes = bytes;
+    g_voiceSize = size;
+    const bool loaded = HTS_Engine_load(&g_engine, voices, 1) == TRUE;
+    g_voiceBytes = nullptr;
+    g_loaded = loaded &&
                HTS_Engine_get_sampling_frequency(&g_engine) == kVoiceSamplingRate &&
                HTS_Engine_get_fperiod(&g_engine) == kVoiceFramePeriod &&
                HTS_Engine_get_nstream(&g_engine) > kLogF0Stream;

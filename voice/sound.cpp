@@ -21,6 +21,13 @@ void Filter(SoundFilter* filter, double* samples, std::size_t count) {
     SoundFilter f = *filter;
     for (std::size_t i = 0; i < count; ++i) {
         const double y = kB0 * samples[i] + kB1 * f.x1 + kB2 * f.x2 - kA1 * f.y1 - kA2 * f.y2;
+        // A voice of extreme values can give a sample that is no number:
+        // silence, and a filter that forgets it.
+        if (!std::isfinite(y)) {
+            f = SoundFilter{};
+            samples[i] = 0.0;
+            continue;
+        }
         f.x2 = f.x1;
         f.x1 = samples[i];
         f.y2 = f.y1;

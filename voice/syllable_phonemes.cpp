@@ -250,3 +250,10 @@ bool IsVoicelessConsonant(const char* name) {
     }
     return false;
 }
+
+bool IsSungPhoneme(const char* name) {
+    for (std::size_t i = 0; i < kSungPhonemeCount; ++i) {
+        if (std::strcmp(kSungPhonemeNames[i], name) == 0) return true;
+    }
+    return false;
+}

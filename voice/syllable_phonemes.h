@@ -43,4 +43,7 @@ extern const std::size_t kSungPhonemeCount;
 // between vowels.
 bool IsVoicelessConsonant(const char* name);
 
+// True when name (terminated) is one of kSungPhonemeNames.
+bool IsSungPhoneme(const char* name);
+
 #endif  // RANDOMSONG_VOICE_SYLLABLE_PHONEMES_H

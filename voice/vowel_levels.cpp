@@ -53,7 +53,8 @@ void EvenVowelLevels(double* samples, std::uint32_t frameCount, const std::int32
         const std::int32_t a = From(starts, i, origin, frameCount), b = From(starts, i + 1, origin, frameCount);
         const double floor = (i + 2 == count ? kFinalShare : kQuietShare) * mean;
         const double power = voiced[i] && b > a ? MeanPower(samples, a, b) : floor;
-        if (power >= floor) continue;
+        // Not under the bound, or no number (a voice of extreme values).
+        if (!(power < floor)) continue;
         const double lift = power > 0.0 ? std::min(std::sqrt(floor / power), kMostVowelLift) : 1.0;
         std::fill(gains + a, gains + b, lift);
     }

@@ -4,7 +4,7 @@ end, and as loud as the rest of its utterance; and every note is heard,
 its vowel no more than about 6 dB under its utterance's. The measure of
 the fall is checked first on made tones.
 
-    check_phrase_ends.py SONGGEN SOURCE_DIR
+    check_utterance_ends.py SONGGEN SOURCE_DIR
 """
 import os
 import sys
@@ -52,7 +52,7 @@ class MeasureTest(unittest.TestCase):
                 self.assertAlmostEqual(fall_before_end(samples, 0, n), fall, delta=5)
 
 
-class PhraseEndTest(song_files.SongFolderTest):
+class UtteranceEndTest(song_files.SongFolderTest):
     songgen = SONGGEN
 
     def test_the_example_sung_to_the_end(self):
