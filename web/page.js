@@ -6,6 +6,7 @@ import { startOfflineSupport } from './sw-bridge.js';
 import { attachListening, loadListening } from './listen.js';
 import * as voice from './voice-play.js';
 import { prepareAudio } from './audio.js';
+import { detailElement, detailOf } from './failure.js';
 
 const SEED_LIMIT = 2 ** 32;
 // The dialog's caption for a source it cannot use.
@@ -15,7 +16,7 @@ const LEFT_OUT_TITLE = '変換で省いた文字';
 const $ = (id) => document.getElementById(id);
 
 const g_ui = {
-  keyDown: $('key-down'), keyUp: $('key-up'), keyName: $('key-name'), scale: $('scale'),
+  keyDown: $('key-down'), keyUp: $('key-up'), keyName: $('key-name'), scale: $('scale'), scaleNames: $('scale-names'),
   seed: $('seed'), generate: $('generate'), result: $('result'), downloads: $('downloads'),
   message: $('message'), messageTitle: $('message-title'), messageText: $('message-text'),
   source: $('source'), sourceOrigin: $('source-origin'), openFile: $('open-file'),
@@ -26,9 +27,12 @@ let g_key = 0;            // the key index, 0 (Ｃ) to keyCount - 1
 let g_seedTyped = false;  // the seed field holds a seed typed since the last press
 const g_urls = {};        // the download links' object URLs, by link id
 
+// The key's name is the one live region of the row: a step is announced
+// as the key, once; the scale beside it is read when visited.
 function showKey() {
   g_ui.keyName.textContent = g_engine.keyName(g_key);
   g_ui.scale.textContent = g_engine.scaleText(g_key);
+  g_ui.scaleNames.textContent = g_engine.scaleNames(g_key);
 }
 
 function stepKey(step) {
@@ -54,17 +58,25 @@ function tieSeedError(tied) {
   g_ui.seed.setAttribute('aria-describedby', tied ? 'message-text seed-hint' : 'seed-hint');
 }
 
-// A message with no title is shown without one, as a box without caption.
-function showMessage(title, text) {
+// A message with no title is shown without one, as a box without caption;
+// detail, technical, goes under it, closed, and to the console.
+function showMessage(title, text, detail = '') {
   tieSeedError(false);
   g_ui.messageTitle.textContent = title;
   g_ui.messageTitle.hidden = title === '';
   g_ui.messageText.textContent = text;
+  g_ui.message.querySelector('.failure-detail')?.remove();
+  const details = detailElement(detail);
+  if (details) {
+    console.warn(`${title} ${detail}`);
+    g_ui.message.append(details);
+  }
   g_ui.message.hidden = false;
 }
 
 function hideMessage() {
   g_ui.message.hidden = true;
+  g_ui.message.querySelector('.failure-detail')?.remove();
   g_ui.messageTitle.textContent = '';
   g_ui.messageText.textContent = '';
 }
@@ -137,7 +149,9 @@ async function openFile(file) {
     g_ui.source.value = await useFile(file, engine.sourceBytesNeeded);
   } catch (error) {
     // A folder dropped, or a file gone or unreadable: the source stays.
-    showMessage('ファイルを読めませんでした', `${file.name}: ${error?.message ?? error}`);
+    showMessage('ファイルを読めませんでした',
+                `「${file.name}」を読めませんでした。ファイルがまだそこにあるか確かめて、もう一度開いてください（フォルダーは開けません）。`,
+                detailOf(error));
     return;
   }
   showOrigin();
@@ -217,5 +231,5 @@ async function start() {
 }
 
 start().catch((error) => {
-  showMessage('読み込めませんでした', String(error?.message ?? error));
+  showMessage('ページを読み込めませんでした', 'ページを再読み込みしてください。', detailOf(error));
 });

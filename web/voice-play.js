@@ -9,9 +9,12 @@
 // (attachPlayer), so that listen.js drives either alike.
 import { audioContext } from './audio.js';
 import { afterPaint, nextTask, whenIdle } from './tasks.js';
+import { showFailure } from './failure.js';
 
 const SUNG = 'sung';
 const LOADING_TEXT = '歌声を読み込み中です。届くまでは電子音で再生します。';
+const NOT_LOADED = '歌声を読み込めません。電子音で再生します。ページを再読み込みすると、もう一度読み込みます。';
+const NOT_SUNG = 'この歌は歌声で歌えません。「声」を電子音にすると再生できます。';
 // Seconds from a phrase's arrival to its sound, for the first phrase of a
 // song played: time for the samples to reach the audio thread.
 const LEAD = 0.05;
@@ -65,7 +68,7 @@ function singSong() {
   song.info.then(() => g_singer.songWavParts()).then((parts) => {
     if (g_song === song) setWav(parts);
   }, (error) => {
-    if (g_song === song) say(`この歌は歌声で歌えません（${error?.message ?? error}）`);
+    if (g_song === song) showFailure(g_ui.note, NOT_SUNG, error);
   });
 }
 
@@ -96,7 +99,7 @@ export async function loadVoice() {
     await singer.loadSinger();
     g_singer = singer;
   } catch (error) {
-    say(`歌声を読み込めません（${error?.message ?? error}）。電子音で再生します。`);
+    showFailure(g_ui.note, NOT_LOADED, error);
     return;
   }
   g_ui.choice.querySelector(`option[value="${SUNG}"]`).disabled = false;
@@ -205,7 +208,7 @@ export function play() {
   schedulePhrases(playing).catch((error) => {
     if (g_playing !== playing) return;
     stop();
-    say(`この歌は歌声で歌えません（${error?.message ?? error}）`);
+    showFailure(g_ui.note, NOT_SUNG, error);
   });
 }
 

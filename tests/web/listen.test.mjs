@@ -57,7 +57,7 @@ const g_session = siteAndBrowser(root, () => {
   for (const [folder, replaced] of Object.entries(BROKEN)) {
     const dir = path.join(root, folder);
     fs.mkdirSync(dir);
-    for (const name of ['harness.html', 'listen.js', 'audio.js', 'tasks.js', 'styles.css', 'player.js',
+    for (const name of ['harness.html', 'listen.js', 'audio.js', 'tasks.js', 'failure.js', 'styles.css', 'player.js',
                         'score.js', 'score-worker.js', 'verovio.wasm']) {
       fs.copyFileSync(path.join(root, name), path.join(dir, name));
     }
@@ -143,7 +143,7 @@ test('a player or an engraver that cannot load says so on its own control, and t
   // score: what the score says instead of the score drawn.
   const cases = [
     { folder: 'no-player', score: /^$/, want: { play: '再生できません', playable: false, notes: 256, busy: false } },
-    { folder: 'no-engraver', score: /^楽譜を表示できません（.*no engraver here）$/,
+    { folder: 'no-engraver', score: /^楽譜を表示できません。[^A-Za-z]*詳しい情報.*no engraver here$/,
       want: { play: '再生', playable: true, notes: 0, busy: false } },
   ];
   for (const c of cases) {
@@ -172,7 +172,7 @@ test('an engraver that fails after loading rejects the draw that waits for it an
   assert.match(drawn, /the engraver stopped/);
   await page.evaluate(() => window.showFixture('../k0'));
   const { score, ...shown } = await controls(page);
-  assert.match(score, /^楽譜を表示できません（.*the engraver stopped）$/);
+  assert.match(score, /^楽譜を表示できません。[^A-Za-z]*詳しい情報.*the engraver stopped$/);
   assert.deepEqual(shown, { play: '再生', playable: true, notes: 0, busy: false });
 });
 

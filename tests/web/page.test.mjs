@@ -49,6 +49,35 @@ test('the twelve keys: the dialog\'s labels and scales, stepping round both ways
   await context.close();
 });
 
+// The numbers stay the dialog's; the names beside them are the score's
+// spelling, and only the key's name is announced when the key changes.
+test('音階 names its notes, and a key step is announced as the key alone', async () => {
+  const { context, page } = await freshPage();
+  const names = [];
+  for (let i = 0; i < 12; ++i) {
+    names.push(await page.textContent('#scale-names'));
+    await page.click('#key-up');
+  }
+  assert.deepEqual([names[0], names[1], names[4]], ['A3 C4 D4 E4 G4 A4 C5 D5 ', 'B♭3 D♭4 E♭4 F4 A♭4 B♭4 D♭5 E♭5 ',
+                                                    'B3 C♯4 E4 F♯4 G♯4 B4 C♯5 ']);
+  names.forEach((text, k) => assert.equal(text.split(' ').length, SCALES[k].split(' ').length, `key ${k}`));
+  // Each live region whose content a step of the key changes.
+  const announced = await page.evaluate(() => {
+    const live = (node) => node.closest?.('[aria-live]:not([aria-live="off"]), output, [role="status"], [role="alert"], [role="log"]');
+    const watcher = new MutationObserver(() => {});
+    watcher.observe(document.body, { childList: true, subtree: true, characterData: true });
+    // The step's handler changes the labels before click() returns.
+    document.getElementById('key-up').click();
+    const records = watcher.takeRecords();
+    watcher.disconnect();
+    const element = (node) => (node.nodeType === Node.ELEMENT_NODE ? node : node.parentElement);
+    return [...new Set(records.map((r) => live(element(r.target))?.id).filter(Boolean))];
+  });
+  assert.deepEqual(announced, ['key-name']);
+  assert.equal(await page.getByRole('status', { name: '調' }).getAttribute('id'), 'key-name');
+  await context.close();
+});
+
 test('a first visit holds the example, which gives the CP932 file\'s song', async () => {
   const { context, page } = await freshPage();
   assert.equal(await page.inputValue('#source'), cp932Text(EXAMPLE).replaceAll('\r\n', '\n'));
@@ -292,4 +321,17 @@ test('at 360 and 1280 px no control overlaps another or leaves the viewport', as
     await page.screenshot({ path: path.join(SCREENSHOTS, `page-${width}.png`), fullPage: true });
     await context.close();
   }
+});
+
+// Every text the engraver draws (title, part, tempo, lyrics) is Japanese,
+// kana or a music sign: the part's name comes from the MusicXML as songgen
+// writes it.
+test('the score drawn on the page shows no English', async () => {
+  const { context, page } = await freshPage();
+  await press(page, 1000);
+  await page.waitForFunction(() => document.querySelectorAll('#score g.note').length === 256, null, { timeout: 60000 });
+  const texts = await page.$$eval('#score svg text', (nodes) => nodes.map((n) => n.textContent.trim()).filter(Boolean));
+  assert.ok(texts.includes('歌'), `the part's name: ${texts.slice(0, 5)}`);
+  assert.deepEqual(texts.filter((t) => /[A-Za-z]/.test(t)), []);
+  await context.close();
 });

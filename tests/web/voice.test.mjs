@@ -109,7 +109,8 @@ test('声 is 電子音 until the singer arrives, then 歌声; a singer that cann
   const broken = (await freshPage(t, site)).page;
   await broken.waitForFunction(() => document.getElementById('voice-note').textContent.includes('読み込めません'));
   const refused = await voiceControl(broken);
-  assert.match(refused.note, /^歌声を読み込めません（.*not a voice.*）。電子音で再生します。$/);
+  // The sentence says what the user can do; the reader's reason is only in its detail.
+  assert.match(refused.note, /^歌声を読み込めません。電子音で再生します。[^A-Za-z]*詳しい情報.*not a voice/);
   assert.deepEqual({ ...refused, note: '' }, { value: 'tone', sungOffered: false, note: '', label: '声' });
   await press(broken, TICK);
   await broken.click('#play');

@@ -1,6 +1,7 @@
 // Shows a MusicXML score in an element, engraved as SVG by a worker
 // (score-worker.js), laid out again whenever the element's width changes,
 // and marks one note as the sounding one.
+import { SCORE_FAILED, showFailure as showFailureIn } from '../failure.js';
 
 let g_element = null;   // the score's element, from startScore
 let g_worker = null;    // the engraver's worker, from startScore
@@ -98,7 +99,7 @@ function showFailure(reason) {
   g_spots = [];
   g_element.removeAttribute('role');
   g_element.removeAttribute('aria-label');
-  g_element.textContent = `楽譜を表示できません（${reason}）`;
+  showFailureIn(g_element, SCORE_FAILED, reason);
 }
 
 // Settles the requests up to id: the one of id rejected with error, if any.
