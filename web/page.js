@@ -20,6 +20,7 @@ const g_ui = {
   seed: $('seed'), generate: $('generate'), result: $('result'), downloads: $('downloads'),
   message: $('message'), messageTitle: $('message-title'), messageText: $('message-text'),
   source: $('source'), sourceOrigin: $('source-origin'), openFile: $('open-file'),
+  resultPanel: $('result-panel'), score: $('score'),
 };
 let g_engine = null;      // the loaded engine, or null until it is
 let g_engineLoad = null;  // the engine's load, under way from the start
@@ -102,6 +103,19 @@ function showSong(song) {
   document.dispatchEvent(new CustomEvent('randomsong:song', {
     detail: { ...song, key: g_key },
   }));
+  revealSong();
+}
+
+// The CSS pixels of the score that count as its top being in view.
+const SCORE_PEEK = 48;
+
+// Scrolls the song's lyrics, 再生 and the top of its score into view when
+// they are not, leaving the focus where it is (on 生成, say).
+function revealSong() {
+  const top = g_ui.resultPanel.getBoundingClientRect().top;
+  const scoreTop = g_ui.score.getBoundingClientRect().top;
+  if (top >= 0 && scoreTop + SCORE_PEEK <= window.innerHeight) return;
+  g_ui.resultPanel.scrollIntoView({ block: 'start' });
 }
 
 function onGenerate() {

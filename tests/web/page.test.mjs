@@ -84,6 +84,7 @@ test('a first visit holds the example, which gives the CP932 file\'s song', asyn
   await press(page, 1000);
   const expected = songgen(EXAMPLE, 1000, 0);
   assertSameSong(await shown(page), expected, 'example');
+  await page.click('#downloads-menu');
   for (const [id, name, bytes] of [['download-lyrics', 'tmp.txt', expected.lyrics],
                                    ['download-song', 'random.mid', expected.midi],
                                    ['download-score', 'random.musicxml', expected.musicxml]]) {
@@ -126,6 +127,8 @@ test('keyboard only: Tab order, Enter and Space, focus always visible', async ()
   assertSameSong(s, songgen(EXAMPLE, Number(s.seed), 1), 'Enter');
   // The sung song's link comes once the singer has sung it whole.
   await page.waitForSelector('#download-voice[href]', { state: 'attached', timeout: 60000 });
+  await tabThrough(['downloads-menu']);
+  await page.keyboard.press('Enter');
   await tabThrough(['download-lyrics', 'download-song', 'download-score', 'download-ust', 'download-voice', 'voice',
                     'play', 'print-score', 'score', 'source', 'open-file']);
   await page.keyboard.press('Shift+Tab');
@@ -286,12 +289,13 @@ test('after one visit the page works with the network gone, and offers a newer v
 // reach out of the viewport.
 async function layoutFaults(page, width) {
   return page.evaluate((viewportWidth) => {
-    const ids = ['key-down', 'key-name', 'key-up', 'scale', 'seed', 'generate', 'message', 'result',
-                 'download-lyrics', 'download-song', 'download-score', 'download-voice', 'voice', 'play',
+    const ids = ['key-down', 'key-name', 'key-up', 'scale', 'scale-names', 'seed', 'generate', 'message', 'result',
+                 'downloads-menu', 'download-lyrics', 'download-song', 'download-score', 'download-voice', 'voice', 'play',
                  'print-score', 'score', 'source', 'offline-status'];
     const boxes = ids.map((id) => [id, document.getElementById(id)])
       .concat([['open-file label', document.querySelector('label[for="open-file"]')]])
-      .filter(([, element]) => element.getClientRects().length > 0)
+      // A closed menu's links are laid out but not shown.
+      .filter(([, element]) => element.getClientRects().length > 0 && element.checkVisibility())
       .map(([id, element]) => [id, element.getBoundingClientRect()]);
     const faults = [];
     for (const [id, box] of boxes) {
@@ -334,4 +338,71 @@ test('the score drawn on the page shows no English', async () => {
   assert.ok(texts.includes('歌'), `the part's name: ${texts.slice(0, 5)}`);
   assert.deepEqual(texts.filter((t) => /[A-Za-z]/.test(t)), []);
   await context.close();
+});
+
+// Each Tab stop from the page's start, with its box in the document (the
+// file picker's drawn by its label), until the focus leaves the page.
+async function tabStops(page) {
+  // A click on the title puts the start of Tab's walk there, at the top.
+  await page.click('h1');
+  const stops = [];
+  for (let i = 0; i < 40; ++i) {
+    await page.keyboard.press('Tab');
+    const stop = await page.evaluate(() => {
+      const element = document.activeElement;
+      if (!element || element === document.body) return null;
+      // An open menu's links are read as part of its button, where it stands.
+      const menu = element.closest('#downloads ul') && document.getElementById('downloads-menu');
+      const drawn = menu || (element.id === 'open-file' ? element.nextElementSibling : element);
+      const box = drawn.getBoundingClientRect();
+      return { id: element.id, top: box.top + scrollY, left: box.left + scrollX };
+    });
+    if (!stop || stops.some((s) => s.id === stop.id)) break;
+    stops.push(stop);
+  }
+  return stops;
+}
+
+// The rows of the page read top to bottom, each row left to right: a stop
+// within a control's height of the one before is on its row.
+const ROW = 24;
+
+test('the visual order is the Tab order, at 360 and 1280 px', async () => {
+  for (const width of [360, 1280]) {
+    const { context, page } = await freshPage({ viewport: { width, height: 900 } });
+    await press(page, 1000);
+    await page.click('#downloads-menu');
+    const stops = await tabStops(page);
+    const ids = stops.map((s) => s.id);
+    for (const id of ['key-down', 'generate', 'downloads-menu', 'download-lyrics', 'play', 'score', 'source', 'open-file']) {
+      assert.ok(ids.includes(id), `${width} px: ${id} not reached in ${ids}`);
+    }
+    for (let i = 1; i < stops.length; ++i) {
+      const [a, b] = [stops[i - 1], stops[i]];
+      const onward = Math.abs(b.top - a.top) < ROW ? b.left >= a.left : b.top > a.top;
+      assert.ok(onward, `${width} px: ${a.id} (${a.left}, ${a.top}) then ${b.id} (${b.left}, ${b.top})`);
+    }
+    await context.close();
+  }
+});
+
+// After a press the song is in view, from the lyrics' top to 再生 and the
+// score's top, the focus still on 生成.
+test('after 生成 the lyrics, 再生 and the top of the score are on screen together', async () => {
+  for (const [width, height] of [[360, 800], [1280, 900]]) {
+    const { context, page } = await freshPage({ viewport: { width, height } });
+    await page.focus('#generate');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => {
+      const box = (id) => document.getElementById(id).getBoundingClientRect();
+      const [result, play, score] = [box('result'), box('play'), box('score')];
+      return result.height > 100 && result.top >= 0 && result.bottom <= innerHeight && play.top >= 0 &&
+        play.bottom <= innerHeight && score.top + 48 <= innerHeight;
+    }, null, { timeout: 20000 }).catch(async () => {
+      assert.fail(`${width} px: ${JSON.stringify(await page.evaluate(() => ['result', 'play', 'score']
+        .map((id) => Math.round(document.getElementById(id).getBoundingClientRect().top))))}`);
+    });
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'generate', `${width} px`);
+    await context.close();
+  }
 });

@@ -116,7 +116,7 @@ test('声 is 電子音 until the singer arrives, then 歌声; a singer that cann
   await broken.click('#play');
   assert.equal(await broken.textContent('#play'), '停止');
   await broken.click('#play');
-  assert.equal(await broken.isHidden('#download-voice'), true);
+  assert.equal(await broken.$eval('#download-voice', (link) => link.parentElement.hidden), true);
 });
 
 // The pitch of the samples around `middle`, in Hz, from the first strong
@@ -247,7 +247,7 @@ test('download-voice is songgen --wav\'s random.wav, and after one visit with th
   await voiceChosen(page);
   await page.click('#key-up');
   await press(page, TICK + 1);
-  assert.equal(await page.isHidden('#download-voice'), true, 'the last song\'s WAV is withdrawn at a press');
+  assert.equal(await page.$eval('#download-voice', (link) => link.parentElement.hidden), true, 'the last song\'s WAV is withdrawn at a press');
   assert.deepEqual(await voiceDownload(page),
                    { shown: true, name: 'random.wav', hex: sha256(songgen(EXAMPLE, TICK + 1, 1, { wav: true }).wav) });
   await page.click('#play');
