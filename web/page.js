@@ -1,7 +1,8 @@
 // The page's controls around the engine: the key, the seed, 生成, the
 // result with its downloads, the refusal message and the source.
 import { loadEngine } from './engine.js';
-import { restore, sourceBytes, sourceFile, useFile, useText } from './source.js';
+import { keepLink, restore, sourceBytes, sourceFile, sourceLink, useFile, useLink, useText } from './source.js';
+import { keepSong, keptSong, readFragment, shareLink, songFragment } from './song-link.js';
 import { startOfflineSupport } from './sw-bridge.js';
 import { attachListening, loadListening } from './listen.js';
 import * as voice from './voice-play.js';
@@ -12,6 +13,7 @@ const SEED_LIMIT = 2 ** 32;
 // The dialog's caption for a source it cannot use.
 const REFUSAL_TITLE = 'source.txt読み込み失敗';
 const LEFT_OUT_TITLE = '変換で省いた文字';
+const LINK_TITLE = 'リンクが使えません';
 
 const $ = (id) => document.getElementById(id);
 
@@ -20,13 +22,15 @@ const g_ui = {
   seed: $('seed'), generate: $('generate'), result: $('result'), downloads: $('downloads'),
   message: $('message'), messageTitle: $('message-title'), messageText: $('message-text'),
   source: $('source'), sourceOrigin: $('source-origin'), openFile: $('open-file'),
-  resultPanel: $('result-panel'), score: $('score'),
+  resultPanel: $('result-panel'), score: $('score'), share: $('share'), shareStatus: $('share-status'),
 };
 let g_engine = null;      // the loaded engine, or null until it is
 let g_engineLoad = null;  // the engine's load, under way from the start
 let g_key = 0;            // the key index, 0 (Ｃ) to keyCount - 1
 let g_seedTyped = false;  // the seed field holds a seed typed since the last press
 const g_urls = {};        // the download links' object URLs, by link id
+let g_example = null;     // the bundled example's bytes (CP932), once fetched; empty when it could not be
+let g_exampleUtf8 = null; // the same as the text area shows it, in UTF-8
 
 // The key's name is the one live region of the row: a step is announced
 // as the key, once; the scale beside it is read when visited.
@@ -99,11 +103,12 @@ function showSong(song) {
   setDownload('download-score', song.musicxml, 'application/vnd.recordare.musicxml+xml');
   setDownload('download-ust', song.ust, 'application/octet-stream');
   g_ui.downloads.hidden = false;
+  g_ui.share.hidden = false;
+  g_ui.shareStatus.textContent = '';
   // What playback and the score need, without a second look into the engine.
   document.dispatchEvent(new CustomEvent('randomsong:song', {
     detail: { ...song, key: g_key },
   }));
-  revealSong();
 }
 
 // The CSS pixels of the score that count as its top being in view.
@@ -125,7 +130,16 @@ function onGenerate() {
     tieSeedError(true);
     return;
   }
+  // A link's source becomes the user's own once a song is made from it.
+  keepLink();
   const { bytes, size } = sourceBytes(g_ui.source);
+  if (makeSong(bytes, size, seed)) revealSong();
+}
+
+// Makes and shows the song of bytes (a source saved as size bytes), seed
+// and the current key, and puts it in the address and the browser's
+// keeping; else says why not. Returns whether the song was made.
+function makeSong(bytes, size, seed) {
   const song = g_engine.generate(bytes, seed, g_key, size);
   g_ui.seed.value = String(seed);
   tieSeedError(false);
@@ -135,18 +149,63 @@ function onGenerate() {
     // failed for want of memory or of an output shows the "death" box, as
     // the desktop's, which has no caption.
     showMessage(song.refused ? REFUSAL_TITLE : '', song.reason);
-    return;
+    return false;
   }
   showSong(song);
   if (song.leftOut) showMessage(LEFT_OUT_TITLE, song.leftOut);
   else hideMessage();
+  const fragment = songFragment({ seed, key: g_key, bytes: isExample(bytes) ? null : bytes });
+  history.replaceState(history.state, '', fragment);
+  keepSong(fragment);
+  return true;
+}
+
+// Whether bytes are the bundled example's, as saved or as the text area
+// shows it (UTF-8): the two give the same song.
+function isExample(bytes) {
+  const same = (a, b) => a.length === b.length && a.every((v, i) => v === b[i]);
+  return g_example.length > 0 && (same(bytes, g_example) || same(bytes, g_exampleUtf8));
+}
+
+// Makes the song that fragment names. own: the page's own kept song, made
+// from its bytes without showing them in place of the user's text; a link's
+// source is shown, but kept only once the user edits it or makes a song.
+function openSong(fragment, own) {
+  const link = readFragment(fragment, g_engine.keyCount, g_engine.sourceBytesNeeded);
+  if (link === null) return;
+  if (link.error) {
+    showMessage(LINK_TITLE, link.error);
+    return;
+  }
+  const bytes = link.bytes ?? g_example;
+  g_key = link.key;
+  showKey();
+  if (!own) {
+    g_ui.source.value = useLink(bytes);
+    showOrigin();
+  }
+  makeSong(bytes, bytes.length, link.seed);
+}
+
+// At the start: the song of the address's link, else the last one made.
+function openFirstSong() {
+  const kept = keptSong();
+  const fragment = location.hash.length > 1 ? location.hash : kept;
+  if (fragment) openSong(fragment, fragment === kept);
+  window.addEventListener('hashchange', () => openSong(location.hash, location.hash === keptSong()));
 }
 
 function showOrigin() {
   const file = sourceFile();
-  g_ui.sourceOrigin.textContent = file
-    ? `ファイル「${file.name}」（${file.size} バイト）を保存されたとおりに使います。書き換えると、この欄の文を使います。`
-    : '';
+  const link = sourceLink();
+  if (file) {
+    g_ui.sourceOrigin.textContent =
+      `ファイル「${file.name}」（${file.size} バイト）を保存されたとおりに使います。書き換えると、この欄の文を使います。`;
+  } else {
+    g_ui.sourceOrigin.textContent = link
+      ? `リンクの文（${link.size} バイト）を使います。書き換えると、この欄の文を使います。`
+      : '';
+  }
 }
 
 // Makes file the source; a file over the size the engine takes is refused
@@ -190,16 +249,23 @@ function listenForDrops() {
   });
 }
 
-// The bundled example, for a first visit: a CP932 file like every
-// source.txt, shown as its text.
-async function exampleText() {
+// The bundled example, shown on a first visit and made by a link without a
+// source: a CP932 file like every source.txt.
+async function fetchExample() {
   const response = await fetch('example-source.txt');
-  return response.ok ? new TextDecoder('shift_jis').decode(await response.arrayBuffer()) : '';
+  g_example = response.ok ? new Uint8Array(await response.arrayBuffer()) : new Uint8Array(0);
+  // A text area's value has its line breaks as LF.
+  g_exampleUtf8 = new TextEncoder().encode(exampleText().replace(/\r\n?/g, '\n'));
+}
+
+function exampleText() {
+  return new TextDecoder('shift_jis').decode(g_example);
 }
 
 async function showSource() {
   const kept = restore();
-  g_ui.source.value = kept ?? (await exampleText());
+  await fetchExample();
+  g_ui.source.value = kept ?? exampleText();
   showOrigin();
   g_ui.source.addEventListener('input', () => {
     useText(g_ui.source.value);
@@ -216,6 +282,10 @@ function listenToControls() {
   g_ui.keyDown.addEventListener('click', () => stepKey(-1));
   g_ui.keyUp.addEventListener('click', () => stepKey(1));
   g_ui.generate.addEventListener('click', onGenerate);
+  g_ui.share.addEventListener('click', () => shareLink(location.href, {
+    tell: showMessage,
+    done: (text) => { g_ui.shareStatus.textContent = text; },
+  }));
   g_ui.seed.addEventListener('input', () => {
     g_seedTyped = g_ui.seed.value.trim() !== '';
     tieSeedError(false);
@@ -235,6 +305,7 @@ async function start() {
   voice.attachVoice({ choice: $('voice'), note: $('voice-note'), link: $('download-voice') });
   attachListening({ play: $('play'), print: $('print-score'), score: $('score'), result: g_ui.result,
                     tell: showMessage, voice });
+  openFirstSong();
   document.documentElement.dataset.ready = 'true';
   performance.mark('randomsong:ready');
   // The player, the engraver and the singer are large: they load once the

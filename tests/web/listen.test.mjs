@@ -285,7 +285,16 @@ test('a score is shown a system to a task, each system a page of its own; the en
   assert.match(Object.fromEntries(engraver)['verovio.wasm'], /^application\/wasm/);
 
   for (const [width, seed] of [[360, TICK], [1280, TICK + 1]]) {
+    // A score already drawn is drawn again to the new width first: the
+    // press waits for that, or its systems would be counted as the press's.
+    await page.evaluate(() => {
+      const score = document.getElementById('score');
+      window.relaid = score.querySelector('svg') === null;
+      new MutationObserver(() => { window.relaid ||= !score.hasAttribute('aria-busy'); })
+        .observe(score, { attributes: true, attributeFilter: ['aria-busy'] });
+    });
     await page.setViewportSize({ width, height: 900 });
+    await page.waitForFunction(() => window.relaid);
     // A mutation observer's callback runs once at the end of each task that
     // changed the score: it counts the systems that task added.
     await page.evaluate(() => {

@@ -1,5 +1,7 @@
-// The page as a user meets it: the keys, the first visit, the keyboard,
-// persistence, large and dropped files, offline use and the layout.
+// The page as a user meets it: the keys and the scale's names, the first
+// visit, the keyboard and the order of Tab, persistence, large and dropped
+// files, offline use, the layout and the song in view after a press, the
+// link that makes a song again, 共有, and the last song kept.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -129,7 +131,7 @@ test('keyboard only: Tab order, Enter and Space, focus always visible', async ()
   await page.waitForSelector('#download-voice[href]', { state: 'attached', timeout: 60000 });
   await tabThrough(['downloads-menu']);
   await page.keyboard.press('Enter');
-  await tabThrough(['download-lyrics', 'download-song', 'download-score', 'download-ust', 'download-voice', 'voice',
+  await tabThrough(['download-lyrics', 'download-song', 'download-score', 'download-ust', 'download-voice', 'share', 'voice',
                     'play', 'print-score', 'score', 'source', 'open-file']);
   await page.keyboard.press('Shift+Tab');
   assert.equal((await focused()).id, 'source');
@@ -259,13 +261,19 @@ test('a file dropped anywhere on the page is taken as saved', async () => {
   await context.close();
 });
 
-test('after one visit the page works with the network gone, and offers a newer version', async () => {
+// A page of a server of its own, once its service worker keeps the site.
+async function offlineReadyPage() {
   const site = await serveSite(SITE);
   const context = await g_session.browser.newContext();
   const page = await context.newPage();
   watch(page, site.url, g_problems);
   await page.goto(site.url);
   await page.waitForSelector('html[data-offline="ready"]');
+  return { site, context, page };
+}
+
+test('after one visit the page works with the network gone, and offers a newer version', async () => {
+  const { site, context, page } = await offlineReadyPage();
   assert.equal(await page.textContent('#offline-status'), 'オフラインでも使えるようになりました。');
 
   const worker = fs.readFileSync(path.join(SITE, 'sw.js'), 'utf8');
@@ -405,4 +413,140 @@ test('after 生成 the lyrics, 再生 and the top of the score are on screen tog
     assert.equal(await page.evaluate(() => document.activeElement.id), 'generate', `${width} px`);
     await context.close();
   }
+});
+
+const base64Url = (bytes) => Buffer.from(bytes).toString('base64url');
+const fragmentOf = (seed, key, source) =>
+  `#seed=${seed}&key=${key}${source ? `&source=${base64Url(source)}` : ''}`;
+
+// The kept source as the page saved it.
+const keptSource = (page) => page.evaluate(() => JSON.parse(localStorage.getItem('randomsong.source')));
+
+test('the address names the song made: a link to it makes the same song, its source kept only once used', async () => {
+  const { context, page } = await freshPage();
+  await page.fill('#source', 'あいう\nかきく\nさしす\n');
+  await page.click('#key-up');
+  const entries = await page.evaluate(() => history.length);
+  await press(page, 4242);
+  const mine = Buffer.from('あいう\nかきく\nさしす\n');
+  assert.equal(await page.evaluate(() => location.hash), fragmentOf(4242, 1, mine));
+  await press(page, 4243);
+  assert.equal(await page.evaluate(() => location.hash), fragmentOf(4243, 1, mine));
+  assert.equal(await page.evaluate(() => history.length), entries, 'the address is replaced, not pushed');
+  const cases = [
+    { name: 'the example, left out', fragment: fragmentOf(1000, 3), source: EXAMPLE, key: 3 },
+    { name: 'a CP932 source', fragment: fragmentOf(7, 11, Buffer.from(cp932Text(EXAMPLE), 'utf8')), key: 11,
+      source: Buffer.from(cp932Text(EXAMPLE), 'utf8') },
+    { name: 'a UTF-16 source', fragment: fragmentOf(4294967295, 0, Buffer.from('\ufeffさくら\r\nはれ\r\n', 'utf16le')),
+      source: Buffer.from('\ufeffさくら\r\nはれ\r\n', 'utf16le'), key: 0 },
+  ];
+  for (const c of cases) {
+    const link = await context.newPage();
+    watch(link, g_session.site.url, g_problems);
+    await link.goto(g_session.site.url + c.fragment);
+    await link.waitForSelector('html[data-ready]');
+    const s = await shown(link);
+    assertSameSong(s, songgen(c.source, Number(new URLSearchParams(c.fragment.slice(1)).get('seed')), c.key), c.name);
+    assert.equal(await link.textContent('#key-name'), KEY_NAMES[c.key], c.name);
+    assert.deepEqual(await keptSource(link), { kind: 'text', text: 'あいう\nかきく\nさしす\n' }, c.name);
+    await link.close();
+  }
+  // A song made from a link's source makes it the user's.
+  await page.goto(g_session.site.url + fragmentOf(9, 2, SMALL));
+  await page.waitForSelector('html[data-ready]');
+  assert.match(await page.textContent('#source-origin'), /リンクの文（\d+ バイト）/);
+  await press(page, 10);
+  assertSameSong(await shown(page), songgen(SMALL, 10, 2), 'pressed from the link');
+  assert.equal((await keptSource(page)).kind, 'link');
+  await context.close();
+});
+
+test('a link with a bad seed, key or source says why in Japanese and the page goes on', async () => {
+  const cases = [
+    { name: 'seed too large', fragment: '#seed=4294967296&key=0', title: 'リンクが使えません', says: /シード/ },
+    { name: 'seed not a number', fragment: '#seed=1e3&key=0', title: 'リンクが使えません', says: /シード/ },
+    { name: 'no key', fragment: '#seed=5', title: 'リンクが使えません', says: /調/ },
+    { name: 'key out of range', fragment: '#seed=5&key=12', title: 'リンクが使えません', says: /調/ },
+    { name: 'source not base64url', fragment: '#seed=5&key=0&source=%2B%2F%3D', title: 'リンクが使えません', says: /元の文/ },
+    { name: 'source cut short', fragment: '#seed=5&key=0&source=Q', title: 'リンクが使えません', says: /途中で切れて/ },
+    { name: 'source too large', fragment: fragmentOf(5, 0, Buffer.alloc(10001, 0x41)), title: 'リンクが使えません',
+      says: /10000 バイト/ },
+    { name: 'source refused', fragment: fragmentOf(5, 0, Buffer.from('あ')), title: 'source.txt読み込み失敗', says: /./ },
+  ];
+  for (const c of cases) {
+    const { context, page } = await freshPage();
+    await page.goto(g_session.site.url + c.fragment);
+    await page.waitForSelector('html[data-ready]');
+    const s = await shown(page);
+    assert.equal(s.message?.title, c.title, c.name);
+    assert.match(s.message.text, c.says, c.name);
+    assert.doesNotMatch(s.message.text.replaceAll('source.txt', ''), /[A-Za-z]/, `${c.name}: ${s.message.text}`);
+    assert.equal(s.lyrics, null, c.name);
+    // The page goes on: a source typed makes its song.
+    await page.fill('#source', 'さくら\nきょうは\nはれ\n');
+    await press(page, 1000);
+    assertSameSong(await shown(page), songgen(Buffer.from('さくら\nきょうは\nはれ\n'), 1000, 0), `${c.name}: then a press`);
+    await context.close();
+  }
+});
+
+test('共有 uses the Web Share API where there is one, else copies the link', async () => {
+  const cases = [
+    { name: 'no Web Share, as in Linux Chromium', script: 'delete Navigator.prototype.share;', copied: true },
+    { name: 'Web Share', script: 'Navigator.prototype.share = function (data) { window.shared = data; return Promise.resolve(); };',
+      copied: false },
+  ];
+  for (const c of cases) {
+    const { context, page } = await freshPage();
+    await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: new URL(g_session.site.url).origin });
+    await context.addInitScript(c.script);
+    await page.reload();
+    await page.waitForSelector('html[data-ready]');
+    await page.evaluate(() => navigator.clipboard.writeText('before'));
+    await press(page, 31);
+    await page.click('#share');
+    const href = await page.evaluate(() => location.href);
+    if (c.copied) {
+      await page.waitForFunction(() => document.getElementById('share-status').textContent !== '');
+      assert.match(await page.textContent('#share-status'), /コピーしました/, c.name);
+      assert.equal(await page.evaluate(() => navigator.clipboard.readText()), href, c.name);
+    } else {
+      await page.waitForFunction(() => window.shared !== undefined);
+      assert.equal(await page.evaluate(() => window.shared.url), href, c.name);
+      assert.equal(await page.evaluate(() => navigator.clipboard.readText()), 'before', c.name);
+    }
+    assert.match(href, /#seed=31&key=0$/, c.name);
+    await context.close();
+  }
+});
+
+test('the last song made comes back with a reload and offline, without a press; a link opened wins', async () => {
+  const { site, context, page } = await offlineReadyPage();
+  const text = 'さくら\nきょうは\nはれ\n';
+  await page.fill('#source', text);
+  await page.click('#key-up');
+  await page.click('#key-up');
+  await press(page, 55);
+  // Edited after the song, not pressed: the text is kept, the song too.
+  await page.fill('#source', 'あいう\n');
+  const come = async (url, label) => {
+    await page.goto(url);
+    await page.waitForSelector('html[data-ready]');
+    await page.waitForFunction(() => document.querySelectorAll('#score g.note').length === 256 &&
+      document.getElementById('play').getAttribute('aria-disabled') === 'false', null, { timeout: 60000 });
+    const s = await shown(page);
+    return { ...s, key: await page.textContent('#key-name'), source: await page.inputValue('#source'), label };
+  };
+  let s = await come(site.url, 'reload');
+  assertSameSong(s, songgen(Buffer.from(text), 55, 2), s.label);
+  assert.deepEqual([s.seed, s.key, s.source], ['55', KEY_NAMES[2], 'あいう\n'], s.label);
+
+  s = await come(site.url + fragmentOf(1000, 0), 'link');
+  assertSameSong(s, songgen(EXAMPLE, 1000, 0), s.label);
+  await site.close();
+  await context.setOffline(true);
+  s = await come(site.url, 'offline');
+  assertSameSong(s, songgen(EXAMPLE, 1000, 0), s.label);
+  assert.deepEqual([s.seed, s.key, s.source], ['1000', KEY_NAMES[0], 'あいう\n'], s.label);
+  await context.close();
 });
