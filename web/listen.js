@@ -6,6 +6,8 @@
 import { audioContext } from './audio.js';
 import { nextTask } from './tasks.js';
 import { SCORE_FAILED, showFailure } from './failure.js';
+import { showProgress, siteSize } from './progress.js';
+import { announce } from './announce.js';
 
 const LOADING = '読み込み中…';
 const PLAY = '再生';
@@ -171,6 +173,7 @@ function showMusicXml() {
     if (drawn && performance.getEntriesByName('randomsong:first-score').length === 0) {
       performance.mark('randomsong:first-score');
     }
+    if (drawn) announce('楽譜ができました。', 'score');
     enable(g_ui.print, drawn);
   });
 }
@@ -226,9 +229,15 @@ function loadPlayer() {
   });
 }
 
+// Shows how far the engraver's wasm has come on its bar, against its size.
+function engraverLoading() {
+  const total = siteSize('verovio.wasm');
+  return (bytes) => total.then((size) => showProgress(g_ui.progress.bar, g_ui.progress.label, bytes, size, 'score'));
+}
+
 function loadScore() {
   return import('./score.js').then(async (score) => {
-    await score.startScore(g_ui.score);
+    await score.startScore(g_ui.score, g_ui.progress ? engraverLoading() : undefined);
     performance.mark('randomsong:engraver-ready');
     g_score = score;
     if (g_song?.musicxml) return showMusicXml();
@@ -237,6 +246,8 @@ function loadScore() {
   }).catch((error) => {
     g_ui.score.removeAttribute('aria-busy');
     showFailure(g_ui.score, SCORE_FAILED, error);
+  }).finally(() => {
+    if (g_ui.progress) g_ui.progress.bar.parentElement.hidden = true;
   });
 }
 
@@ -265,10 +276,12 @@ export function loadListening() {
 // element; result: the element showing the lyric text; tell(title, text,
 // detail): shows a message, its technical detail apart, such as that a song played cannot be heard (none by
 // default); voice (or none): voice-play.js, which plays in place of the
-// player when its control chooses the voice. Each song the page makes (its
-// 'randomsong:song' event) is shown.
-export function attachListening({ play, print = null, score, result, tell = () => {}, voice = null }) {
-  g_ui = { play, print, score, result, tell };
+// player when its control chooses the voice; progress (or none): { bar,
+// label }, the engraver's download shown as it comes. Each song the page
+// makes (its 'randomsong:song' event) is shown.
+export function attachListening({ play, print = null, score, result, tell = () => {}, voice = null,
+                                  progress = null }) {
+  g_ui = { play, print, score, result, tell, progress };
   g_voice = voice;
   voice?.attachPlayer({ onNote: follow, onState: showPlaying, onSilent: tellSilent, onChoice: stopPlaying });
   showLoading();

@@ -8,6 +8,7 @@ import { attachListening, loadListening } from './listen.js';
 import * as voice from './voice-play.js';
 import { prepareAudio } from './audio.js';
 import { detailElement, detailOf } from './failure.js';
+import { attachAnnouncer } from './announce.js';
 
 const SEED_LIMIT = 2 ** 32;
 // The dialog's caption for a source it cannot use.
@@ -302,9 +303,11 @@ async function start() {
   showKey();
   listenToControls();
   for (const button of [g_ui.keyDown, g_ui.keyUp, g_ui.generate]) button.disabled = false;
-  voice.attachVoice({ choice: $('voice'), note: $('voice-note'), link: $('download-voice') });
+  attachAnnouncer($('announce'));
+  const bar = (name) => ({ bar: $(`${name}-progress`), label: $(`${name}-percent`) });
+  voice.attachVoice({ choice: $('voice'), note: $('voice-note'), link: $('download-voice'), progress: bar('voice') });
   attachListening({ play: $('play'), print: $('print-score'), score: $('score'), result: g_ui.result,
-                    tell: showMessage, voice });
+                    tell: showMessage, voice, progress: bar('score') });
   openFirstSong();
   document.documentElement.dataset.ready = 'true';
   performance.mark('randomsong:ready');

@@ -10,6 +10,8 @@
 import { audioContext } from './audio.js';
 import { afterPaint, nextTask, whenIdle } from './tasks.js';
 import { showFailure } from './failure.js';
+import { showProgress, siteSize } from './progress.js';
+import { announce } from './announce.js';
 
 const SUNG = 'sung';
 const LOADING_TEXT = '歌声を読み込み中です。届くまでは電子音で再生します。';
@@ -22,7 +24,8 @@ const LEAD = 0.05;
 // player does: a voice still being sung is not a reason for silence.
 const START_WAIT_MS = 1000;
 
-let g_ui = null;         // { choice, note, link }: the 声 select, its note and download-voice
+let g_ui = null;         // { choice, note, link, progress }: the 声 select, its note, download-voice
+                         // and the voice's download bar ({ bar, label }, or null)
 let g_singer = null;     // singer.js once the voice has loaded, or null
 let g_song = null;       // the song last made: { midi, key, info (beginSong's promise) or null }
 let g_context = null;    // audio.js's context, from the first play()
@@ -59,6 +62,7 @@ function setWav(parts) {
   g_ui.link.parentElement.hidden = !parts;
   if (parts) g_ui.link.href = g_wavUrl;
   else g_ui.link.removeAttribute('href');
+  if (parts) announce('歌声の random.wav ができました。', 'wav');
 }
 
 // Has the worker sing the song last made, and offers its WAV once whole.
@@ -81,13 +85,21 @@ function takeSong({ midi, key }) {
 }
 
 // choice: the select whose option SUNG is the voice; note: where it says
-// how the voice stands; link: download-voice.
-export function attachVoice({ choice, note, link }) {
-  g_ui = { choice, note, link };
+// how the voice stands; link: download-voice; progress (or none): { bar,
+// label }, the voice's download shown as it comes.
+export function attachVoice({ choice, note, link, progress = null }) {
+  g_ui = { choice, note, link, progress };
   choice.querySelector(`option[value="${SUNG}"]`).disabled = true;
   say(LOADING_TEXT);
   choice.addEventListener('change', () => g_on.choice());
   document.addEventListener('randomsong:song', (event) => takeSong(event.detail));
+}
+
+// Shows how far the voice has come on its bar, against its size.
+function voiceLoading() {
+  if (!g_ui.progress) return undefined;
+  const total = siteSize('voice.htsvoice');
+  return (bytes) => total.then((size) => showProgress(g_ui.progress.bar, g_ui.progress.label, bytes, size, 'voice'));
 }
 
 // Loads the singer once the page is idle; resolves once it has loaded or
@@ -96,11 +108,13 @@ export async function loadVoice() {
   await whenIdle();
   try {
     const singer = await import('./singer.js');
-    await singer.loadSinger();
+    await singer.loadSinger(undefined, voiceLoading());
     g_singer = singer;
   } catch (error) {
     showFailure(g_ui.note, NOT_LOADED, error);
     return;
+  } finally {
+    if (g_ui.progress) g_ui.progress.bar.parentElement.hidden = true;
   }
   g_ui.choice.querySelector(`option[value="${SUNG}"]`).disabled = false;
   g_ui.choice.value = SUNG;

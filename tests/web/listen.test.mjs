@@ -57,8 +57,8 @@ const g_session = siteAndBrowser(root, () => {
   for (const [folder, replaced] of Object.entries(BROKEN)) {
     const dir = path.join(root, folder);
     fs.mkdirSync(dir);
-    for (const name of ['harness.html', 'listen.js', 'audio.js', 'tasks.js', 'failure.js', 'styles.css', 'player.js',
-                        'score.js', 'score-worker.js', 'verovio.wasm']) {
+    for (const name of ['harness.html', 'listen.js', 'audio.js', 'tasks.js', 'failure.js', 'progress.js', 'announce.js',
+                        'styles.css', 'player.js', 'score.js', 'score-worker.js', 'verovio.wasm']) {
       fs.copyFileSync(path.join(root, name), path.join(dir, name));
     }
     for (const [name, text] of Object.entries(replaced)) fs.writeFileSync(path.join(dir, name), text);

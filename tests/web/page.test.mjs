@@ -550,3 +550,39 @@ test('the last song made comes back with a reload and offline, without a press; 
   assert.deepEqual([s.seed, s.key, s.source], ['1000', KEY_NAMES[0], 'あいう\n'], s.label);
   await context.close();
 });
+
+// The two large downloads held half way: each bar stands between its ends,
+// against the size the build wrote (the server sends compressed copies);
+// once they arrive the bars go, and the score drawn and random.wav made
+// are each announced once.
+test('while the engraver and the voice download their bars show how far; each is announced once ready', async () => {
+  const site = await serveSite(SITE);
+  const release = ['verovio.wasm', 'voice.htsvoice'].map((name) => site.hold(name));
+  const context = await g_session.browser.newContext();
+  const page = await context.newPage();
+  watch(page, site.url, g_problems);
+  await page.goto(site.url);
+  await page.waitForSelector('html[data-ready]');
+  await page.waitForFunction(() => ['score', 'voice'].every((name) => {
+    const bar = document.getElementById(`${name}-progress`);
+    return !bar.parentElement.hidden && bar.value > 0;
+  }), null, { timeout: 60000 });
+  const bars = await page.evaluate(() => ['score', 'voice'].map((name) => [
+    document.getElementById(`${name}-progress`).value, document.getElementById(`${name}-percent`).textContent]));
+  for (const [share, percent] of bars) {
+    assert.ok(share > 0 && share < 1, `${share}`);
+    assert.equal(percent, `${Math.floor(share * 100)}%`);
+  }
+  await press(page, 1000);
+  for (const go of release) go();
+  await page.waitForSelector('#download-voice[href]', { state: 'attached', timeout: 120000 });
+  await page.waitForFunction(() => document.getElementById('announce').childElementCount === 2, null, { timeout: 60000 });
+  assert.deepEqual(await page.$$eval('#announce p', (lines) => lines.map((p) => p.textContent)).then((t) => t.sort()),
+                   ['楽譜ができました。', '歌声の random.wav ができました。']);
+  assert.deepEqual(await page.evaluate(() => ['score', 'wav'].map((name) =>
+    performance.getEntriesByName(`randomsong:announced-${name}`).length)), [1, 1], 'each said once');
+  assert.deepEqual(await page.$$eval('.loading', (rows) => rows.map((row) => row.hidden)), [true, true]);
+  assert.equal(await page.getAttribute('#announce', 'role'), 'status');
+  await context.close();
+  await site.close();
+});

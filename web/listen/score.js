@@ -25,8 +25,9 @@ let g_resizeTimer = 0;  // the pending layout after a change of width
 
 // Starts the engraver for element; resolves once it has loaded, rejects if
 // its worker fails first. A failure after that rejects the requests that
-// wait for it and every later one.
-export function startScore(element) {
+// wait for it and every later one. onLoading(bytes) as the engraver's wasm
+// arrives.
+export function startScore(element, onLoading = () => {}) {
   g_element = element;
   g_worker = new Worker(new URL('./score-worker.js', import.meta.url), { type: 'module' });
   element.addEventListener('scroll', () => {
@@ -40,6 +41,7 @@ export function startScore(element) {
   }).observe(element);
   return new Promise((resolve, reject) => {
     g_worker.onmessage = ({ data }) => {
+      if (data.loading !== undefined) return onLoading(data.loading);
       if (data.failed !== undefined) return reject(new Error(data.failed));
       if (!data.ready) return receive(data);
       g_ready = true;
