@@ -9,6 +9,7 @@ import * as voice from './voice-play.js';
 import { prepareAudio } from './audio.js';
 import { detailElement, detailOf } from './failure.js';
 import { attachAnnouncer } from './announce.js';
+import { afterPaint } from './tasks.js';
 
 const SEED_LIMIT = 2 ** 32;
 // The dialog's caption for a source it cannot use.
@@ -32,6 +33,8 @@ let g_seedTyped = false;  // the seed field holds a seed typed since the last pr
 const g_urls = {};        // the download links' object URLs, by link id
 let g_example = null;     // the bundled example's bytes (CP932), once fetched; empty when it could not be
 let g_exampleUtf8 = null; // the same as the text area shows it, in UTF-8
+let g_fragment = '';      // the address's fragment of the song shown, '' before the first
+let g_offers = 0;         // the songs whose files offerFiles was given; only the last one's are offered
 
 // The key's name is the one live region of the row: a step is announced
 // as the key, once; the scale beside it is read when visited.
@@ -96,13 +99,28 @@ function setDownload(id, bytes, type) {
   else link.removeAttribute('href');
 }
 
+// The download links' files, offered once the lyrics are on screen: each
+// Blob is a trip to the browser's store of them, no part of a press's
+// answer. Meanwhile the links have none, and the menu is data-pending.
+function offerFiles(song) {
+  const links = ['download-lyrics', 'download-song', 'download-score', 'download-ust'];
+  for (const id of links) $(id).removeAttribute('href');
+  g_ui.downloads.dataset.pending = 'true';
+  const offer = ++g_offers;
+  afterPaint().then(() => {
+    if (offer !== g_offers) return;
+    setDownload(links[0], song.lyrics, 'text/plain;charset=shift_jis');
+    setDownload(links[1], song.midi, 'audio/midi');
+    setDownload(links[2], song.musicxml, 'application/vnd.recordare.musicxml+xml');
+    setDownload(links[3], song.ust, 'application/octet-stream');
+    delete g_ui.downloads.dataset.pending;
+  });
+}
+
 // The lyrics, song.resultText, are shown in the result by listen.js, with
 // their syllables marked for the follow-along.
 function showSong(song) {
-  setDownload('download-lyrics', song.lyrics, 'text/plain;charset=shift_jis');
-  setDownload('download-song', song.midi, 'audio/midi');
-  setDownload('download-score', song.musicxml, 'application/vnd.recordare.musicxml+xml');
-  setDownload('download-ust', song.ust, 'application/octet-stream');
+  offerFiles(song);
   g_ui.downloads.hidden = false;
   g_ui.share.hidden = false;
   g_ui.shareStatus.textContent = '';
@@ -134,12 +152,15 @@ function onGenerate() {
   // A link's source becomes the user's own once a song is made from it.
   keepLink();
   const { bytes, size } = sourceBytes(g_ui.source);
-  if (makeSong(bytes, size, seed)) revealSong();
+  // Scrolled in the frame that shows the lyrics, whose layout it reads:
+  // the press itself lays nothing out.
+  if (makeSong(bytes, size, seed)) requestAnimationFrame(revealSong);
 }
 
 // Makes and shows the song of bytes (a source saved as size bytes), seed
 // and the current key, and puts it in the address and the browser's
-// keeping; else says why not. Returns whether the song was made.
+// keeping once the lyrics are on screen; else says why not. Returns
+// whether the song was made.
 function makeSong(bytes, size, seed) {
   const song = g_engine.generate(bytes, seed, g_key, size);
   g_ui.seed.value = String(seed);
@@ -156,8 +177,13 @@ function makeSong(bytes, size, seed) {
   if (song.leftOut) showMessage(LEFT_OUT_TITLE, song.leftOut);
   else hideMessage();
   const fragment = songFragment({ seed, key: g_key, bytes: isExample(bytes) ? null : bytes });
-  history.replaceState(history.state, '', fragment);
-  keepSong(fragment);
+  g_fragment = fragment;
+  // A later song's fragment takes the place of this one's.
+  afterPaint().then(() => {
+    if (g_fragment !== fragment) return;
+    history.replaceState(history.state, '', fragment);
+    keepSong(fragment);
+  });
   return true;
 }
 
@@ -283,7 +309,7 @@ function listenToControls() {
   g_ui.keyDown.addEventListener('click', () => stepKey(-1));
   g_ui.keyUp.addEventListener('click', () => stepKey(1));
   g_ui.generate.addEventListener('click', onGenerate);
-  g_ui.share.addEventListener('click', () => shareLink(location.href, {
+  g_ui.share.addEventListener('click', () => shareLink(new URL(g_fragment, location.href).href, {
     tell: showMessage,
     done: (text) => { g_ui.shareStatus.textContent = text; },
   }));

@@ -102,6 +102,8 @@ for (const engine of ENGINES) {
         await ready();
         await g_tab.waitFor(() => document.getElementById('download-lyrics').hasAttribute('href'));
         assertSongFiles(decodeShown(await g_tab.evaluate(readShown)), expected, fragment);
+        // Kept once the address has it.
+        await g_tab.waitFor((f) => location.hash === f, fragment);
       }
       await g_tab.goto(g_site.url);
       await ready();

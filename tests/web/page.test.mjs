@@ -427,11 +427,12 @@ test('the address names the song made: a link to it makes the same song, its sou
   await page.fill('#source', 'あいう\nかきく\nさしす\n');
   await page.click('#key-up');
   const entries = await page.evaluate(() => history.length);
-  await press(page, 4242);
   const mine = Buffer.from('あいう\nかきく\nさしす\n');
-  assert.equal(await page.evaluate(() => location.hash), fragmentOf(4242, 1, mine));
-  await press(page, 4243);
-  assert.equal(await page.evaluate(() => location.hash), fragmentOf(4243, 1, mine));
+  for (const seed of [4242, 4243]) {
+    await press(page, seed);
+    // The address follows once the lyrics are on screen.
+    await page.waitForFunction((hash) => location.hash === hash, fragmentOf(seed, 1, mine));
+  }
   assert.equal(await page.evaluate(() => history.length), entries, 'the address is replaced, not pushed');
   const cases = [
     { name: 'the example, left out', fragment: fragmentOf(1000, 3), source: EXAMPLE, key: 3 },
@@ -504,6 +505,7 @@ test('共有 uses the Web Share API where there is one, else copies the link', a
     await page.waitForSelector('html[data-ready]');
     await page.evaluate(() => navigator.clipboard.writeText('before'));
     await press(page, 31);
+    await page.waitForFunction(() => location.hash !== '');
     await page.click('#share');
     const href = await page.evaluate(() => location.href);
     if (c.copied) {
@@ -527,6 +529,7 @@ test('the last song made comes back with a reload and offline, without a press; 
   await page.click('#key-up');
   await page.click('#key-up');
   await press(page, 55);
+  await page.waitForFunction(() => location.hash.startsWith('#seed=55&'));
   // Edited after the song, not pressed: the text is kept, the song too.
   await page.fill('#source', 'あいう\n');
   const come = async (url, label) => {
