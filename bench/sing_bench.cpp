@@ -1,6 +1,6 @@
 // songgen --wav's rendering: the example song sung whole, as the time it
 // takes over the song's own length (the target is 0.06 at most), and its
-// first phrase alone, which a listener waits for. The voice is the one the
+// first utterance alone, which a listener waits for. The voice is the one the
 // build put beside songgen.
 #include <benchmark/benchmark.h>
 
@@ -39,7 +39,13 @@ bool Prepare() {
     std::vector<LeftOutLine> leftOut;
     GenerateReportedSong(1000, 0, &g_score, &leftOut);
     fs::current_path(previous);
-    g_ready = g_score.complete && LoadSinger(RANDOMSONG_VOICE_FILE);
+    std::uint32_t size = 0;
+    VoiceFault fault = kVoiceFit;
+    VoiceFacts facts = {};
+    std::uint8_t* voice =
+        ReadCheckedVoice(RANDOMSONG_VOICE_FILE, kSungPhonemeNames, kSungPhonemeCount, &size, &fault, &facts);
+    g_ready = g_score.complete && voice != nullptr && LoadSinger(voice, size);
+    std::free(voice);
     return g_ready;
 }
 
@@ -58,7 +64,7 @@ void BM_SingSong(benchmark::State& state) {
 }
 BENCHMARK(BM_SingSong)->Unit(benchmark::kSecond)->Iterations(3);
 
-void BM_SingFirstPhrase(benchmark::State& state) {
+void BM_SingFirstUtterance(benchmark::State& state) {
     if (!Prepare()) return state.SkipWithError("no song or no voice");
     BeginSong(&g_song, &g_score, -1);
     std::vector<std::int16_t> samples(UtteranceSampleCount(g_song, 0));
@@ -66,9 +72,9 @@ void BM_SingFirstPhrase(benchmark::State& state) {
         BeginSong(&g_song, &g_score, -1);
         if (!SingUtterance(&g_song, samples.data())) return state.SkipWithError("not sung");
     }
-    state.counters["phrase_s"] = static_cast<double>(samples.size()) / kVoiceSamplingRate;
+    state.counters["utterance_s"] = static_cast<double>(samples.size()) / kVoiceSamplingRate;
 }
-BENCHMARK(BM_SingFirstPhrase)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SingFirstUtterance)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "score/track_reader.h"
-#include "voice/phrase_timing.h"
 #include "voice/sound.h"
+#include "voice/utterance_timing.h"
 
 struct SongVoice {
     const SongScore* score;
@@ -17,7 +17,8 @@ struct SongVoice {
     std::uint32_t utteranceCount;
     std::uint32_t nextUtterance; // the one SingUtterance sings next
     Utterance utterances[kSongSyllables];
-    SoundFilter filter;
+    std::uint32_t seed;          // the pitch fluctuation's, from the notes
+    SoundState sound;            // the filter's and limiter's memory, from one utterance to the next
 };
 
 // Starts singing score (which must outlive song) octave octaves away from
@@ -30,7 +31,11 @@ std::uint32_t SongSampleCount(const SongVoice& song);
 // The samples that utterance i gives the song; they follow those of i - 1.
 std::uint32_t UtteranceSampleCount(const SongVoice& song, std::uint32_t i);
 
-// Sings the next utterance and puts its UtteranceSampleCount samples at
+// The samples that the next SingUtterance puts at out; 0 once every
+// utterance is sung.
+std::uint32_t NextUtteranceSampleCount(const SongVoice& song);
+
+// Sings the next utterance and puts its NextUtteranceSampleCount samples at
 // out. False, with out untouched, when the engine fails or no memory is left;
 // the utterances after it can still be sung.
 bool SingUtterance(SongVoice* song, std::int16_t* out);

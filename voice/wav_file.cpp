@@ -1,6 +1,7 @@
 #include "voice/wav_file.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "shell/output_file.h"
 #include "voice/voice_file.h"
@@ -8,9 +9,9 @@
 
 namespace {
 
-// Utterance i's samples, encoded, to sink.
-bool SingInto(SongVoice* song, std::uint32_t i, WavSink sink, void* context) {
-    const std::uint32_t count = UtteranceSampleCount(*song, i);
+// The next utterance's samples, encoded, to sink.
+bool SingInto(SongVoice* song, WavSink sink, void* context) {
+    const std::uint32_t count = NextUtteranceSampleCount(*song);
     auto* samples = static_cast<std::int16_t*>(std::malloc(std::size_t{count} * sizeof(std::int16_t) + 1));
     auto* bytes = static_cast<std::uint8_t*>(std::malloc(std::size_t{count} * 2 + 1));
     bool ok = samples != nullptr && bytes != nullptr && SingUtterance(song, samples);
@@ -28,18 +29,46 @@ bool ToHandle(void* context, const std::uint8_t* bytes, std::uint32_t size) {
     return WriteFile(static_cast<HANDLE>(context), bytes, size, &written, nullptr) && written == size;
 }
 
+// A WAV being sung into memory.
+struct WavBuffer {
+    std::uint8_t* bytes;
+    std::uint32_t capacity;  // bytes: the whole WAV
+    std::uint32_t used;
+};
+
+bool ToBuffer(void* context, const std::uint8_t* bytes, std::uint32_t size) {
+    auto* out = static_cast<WavBuffer*>(context);
+    if (size > out->capacity - out->used) return false;
+    std::memcpy(out->bytes + out->used, bytes, size);
+    out->used += size;
+    return true;
+}
+
 }  // namespace
 
 bool SingWav(SongVoice* song, WavSink sink, void* context) {
     std::uint8_t header[kWavHeaderSize];
     PutWavHeader(header, SongSampleCount(*song), kVoiceSamplingRate);
     bool ok = SongSampleCount(*song) <= kWavMaxSamples && sink(context, header, kWavHeaderSize);
-    for (std::uint32_t i = 0; ok && i < song->utteranceCount; ++i) ok = SingInto(song, i, sink, context);
+    while (ok && song->nextUtterance < song->utteranceCount) ok = SingInto(song, sink, context);
     return ok;
 }
 
-bool WriteWavFile(const char* name, SongVoice* song) {
+std::uint8_t* NewSungWav(SongVoice* song, std::uint32_t* size) {
+    *size = 0;
+    if (SongSampleCount(*song) > kWavMaxSamples) return nullptr;
+    WavBuffer out = {static_cast<std::uint8_t*>(std::malloc(kWavHeaderSize + std::size_t{SongSampleCount(*song)} * 2)),
+                     kWavHeaderSize + SongSampleCount(*song) * 2, 0};
+    if (out.bytes != nullptr && SingWav(song, ToBuffer, &out) && out.used == out.capacity) {
+        *size = out.used;
+        return out.bytes;
+    }
+    std::free(out.bytes);
+    return nullptr;
+}
+
+bool WriteWavFile(const char* name, const std::uint8_t* bytes, std::uint32_t size) {
     HANDLE file = OpenOutputFile(name);
-    const bool ok = file != INVALID_HANDLE_VALUE && SingWav(song, ToHandle, file);
+    const bool ok = file != INVALID_HANDLE_VALUE && ToHandle(file, bytes, size);
     return CloseOutputFile(file, ok);
 }

@@ -56,6 +56,8 @@ function makeEngine(m) {
     pitch: m._rs_note_pitch(i),
     syllable: text(m._rs_note_syllable(i)),
   }));
+  // Samples a second of the singer's voice, for the page's audio context.
+  const voiceSampleRate = m._rs_voice_sample_rate();
   const checkKey = (key) => {
     if (!Number.isInteger(key) || key < 0 || key >= keyCount) {
       throw new RangeError(`no key ${key}`);
@@ -69,6 +71,7 @@ function makeEngine(m) {
   return {
     keyCount,
     sourceBytesNeeded,
+    voiceSampleRate,
     // The page's words for a source saved as size bytes, refused by its size
     // alone (over sourceBytesNeeded); '' for a size the engine takes.
     sizeRefusal(size) {
@@ -81,6 +84,11 @@ function makeEngine(m) {
     scaleText(key) {
       checkKey(key);
       return text(m._rs_scale_text(key));
+    },
+    // The same notes by name, as the score spells them: "A3 C4 D4 … ".
+    scaleNames(key) {
+      checkKey(key);
+      return text(m._rs_scale_names(key));
     },
     generate(bytes, tick, key, savedSize = bytes.length) {
       checkKey(key);

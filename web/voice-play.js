@@ -6,13 +6,19 @@
 // background: player.js schedules each as it arrives (voiceOfSong), and
 // download-voice offers the whole WAV once every utterance is there. A song
 // the singer cannot sing is played with the tone, which the note says once.
+import { announce } from './announce.js';
 import { offerDownload } from './download-link.js';
+import { showFailure } from './failure.js';
+import { showProgress, siteSize } from './progress.js';
 import { whenIdle } from './tasks.js';
 
 const SUNG = 'sung';
 const LOADING_TEXT = '歌声を読み込み中です。届くまでは電子音で再生します。';
+const NOT_LOADED = '歌声を読み込めません。電子音で再生します。ページを再読み込みすると、もう一度読み込みます。';
+const NOT_SUNG = 'この歌は歌声で歌えないため、電子音で再生します。';
 
-let g_ui = null;         // { choice, note, link }: the 声 select, its note and download-voice
+let g_ui = null;         // { choice, note, link, progress }: the 声 select, its note, download-voice
+                         // and the voice's download bar ({ bar, label }, or null)
 let g_singer = null;     // singer.js once the voice has loaded, or null
 let g_song = null;       // the song last made: { midi, key, info (beginSong's promise) or null,
                          // failed (the singer could not sing it) }
@@ -36,7 +42,7 @@ function say(text) {
 function failSong(song, error) {
   if (g_song !== song || song.failed) return;
   song.failed = true;
-  say(`この歌は歌声で歌えないため、電子音で再生します（${error?.message ?? error}）`);
+  showFailure(g_ui.note, NOT_SUNG, error);
 }
 
 // Has the worker sing the song last made, and offers its WAV once whole.
@@ -44,7 +50,9 @@ function singSong() {
   const song = g_song;
   song.info = g_singer.beginSong(song.midi, song.key);
   song.info.then(() => g_singer.songWavParts()).then((parts) => {
-    if (g_song === song) offerDownload(g_ui.link, parts, 'audio/wav');
+    if (g_song !== song) return;
+    offerDownload(g_ui.link, parts, 'audio/wav');
+    announce('歌声の random.wav ができました。', 'wav');
   }, (error) => failSong(song, error));
 }
 
@@ -65,8 +73,8 @@ export function voiceOfSong() {
   if (!isChosen() || !song?.info || song.failed) return null;
   return song.info.then((info) => ({
     sampleRate: info.sampleRate,
-    utterances: info.phrases.map((u) => ({ firstNote: u.firstNote })),
-    sing: (index) => g_singer.singPhrase(index).then((u) => u.samples, (error) => {
+    utterances: info.utterances.map((u) => ({ firstNote: u.firstNote })),
+    sing: (index) => g_singer.singUtterance(index).then((u) => u.samples, (error) => {
       failSong(song, error);
       throw error;
     }),
@@ -77,13 +85,21 @@ export function voiceOfSong() {
 }
 
 // choice: the select whose option SUNG is the voice; note: where it says
-// how the voice stands; link: download-voice.
-export function attachVoice({ choice, note, link }) {
-  g_ui = { choice, note, link };
+// how the voice stands; link: download-voice; progress (or none): { bar,
+// label }, the voice's download shown as it comes.
+export function attachVoice({ choice, note, link, progress = null }) {
+  g_ui = { choice, note, link, progress };
   choice.querySelector(`option[value="${SUNG}"]`).disabled = true;
   say(LOADING_TEXT);
   choice.addEventListener('change', () => g_onChoice());
   document.addEventListener('randomsong:song', (event) => takeSong(event.detail));
+}
+
+// Shows how far the voice has come on its bar, against its size.
+function voiceLoading() {
+  if (!g_ui.progress) return undefined;
+  const total = siteSize('voice.htsvoice');
+  return (bytes) => total.then((size) => showProgress(g_ui.progress.bar, g_ui.progress.label, bytes, size, 'voice'));
 }
 
 // Loads the singer once the page is idle; resolves once it has loaded or
@@ -92,11 +108,13 @@ export async function loadVoice() {
   await whenIdle();
   try {
     const singer = await import('./singer.js');
-    await singer.loadSinger();
+    await singer.loadSinger(undefined, voiceLoading());
     g_singer = singer;
   } catch (error) {
-    say(`歌声を読み込めません（${error?.message ?? error}）。電子音で再生します。`);
+    showFailure(g_ui.note, NOT_LOADED, error);
     return;
+  } finally {
+    if (g_ui.progress) g_ui.progress.bar.parentElement.hidden = true;
   }
   g_ui.choice.querySelector(`option[value="${SUNG}"]`).disabled = false;
   g_ui.choice.value = SUNG;
@@ -109,6 +127,6 @@ export const testHooks = {
   // Every utterance of the song last made, once sung.
   async utterances() {
     const info = await g_song.info;
-    return Promise.all(info.phrases.map((_, i) => g_singer.singPhrase(i)));
+    return Promise.all(info.utterances.map((_, i) => g_singer.singUtterance(i)));
   },
 };

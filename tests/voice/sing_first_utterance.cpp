@@ -1,8 +1,8 @@
-// Sings the first phrase of the song that "source.txt" in the current
+// Sings the first utterance of the song that "source.txt" in the current
 // folder gives at tick 1000 in C, with the voice named on the command line,
 // through the steps songgen --wav takes: the check of the voice, its load,
-// the phrase's labels, timing, pitch and samples. For memcheck, where the
-// whole song would take minutes. Prints the phrase's sample count; exit
+// the utterance's labels, timing, pitch and samples. For memcheck, where the
+// whole song would take minutes. Prints the utterance's sample count; exit
 // status 0 when it was sung, 1 when not.
 #include <cstdio>
 #include <cstdlib>
@@ -22,11 +22,10 @@ int main(int argc, char** argv) {
     std::uint32_t size = 0;
     VoiceFault fault = kVoiceFit;
     VoiceFacts facts = {};
-    std::uint8_t* bytes = ReadVoiceFile(argv[1], &size, &fault);
-    if (bytes != nullptr) fault = CheckVoiceBytes(bytes, size, kSungPhonemeNames, kSungPhonemeCount, &facts);
-    std::free(bytes);
+    std::uint8_t* bytes = ReadCheckedVoice(argv[1], kSungPhonemeNames, kSungPhonemeCount, &size, &fault, &facts);
     static SongVoice song;
-    bool sung = fault == kVoiceFit && LoadSinger(argv[1]) && BeginSong(&song, &score, -1);
+    bool sung = bytes != nullptr && LoadSinger(bytes, size) && BeginSong(&song, &score, -1);
+    std::free(bytes);
     std::vector<std::int16_t> samples(sung ? UtteranceSampleCount(song, 0) : 0);
     sung = sung && SingUtterance(&song, samples.data());
     ReleaseSinger();
