@@ -50,6 +50,8 @@ async function start() {
     stdio: ['ignore', 'ignore', 'inherit'],
     env: { PATH: process.env.PATH, HOME: dir, XDG_RUNTIME_DIR: dir },
   });
+  // The server must not keep the test process alive: it is stopped as that ends.
+  program.unref();
   const stop = () => {
     if (program.exitCode === null) program.kill();
     fs.rmSync(dir, { recursive: true, force: true });
