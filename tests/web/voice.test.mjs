@@ -254,7 +254,7 @@ test('a song the singer cannot sing plays with the tone, which the note says onc
     const { midi, ...rest } = window.made;
     document.dispatchEvent(new CustomEvent('randomsong:song', { detail: { ...rest, midi: midi.slice(0, 40) } }));
   });
-  await page.waitForFunction(() => window.said.length > 0);
+  await page.waitForFunction(() => window.said.some((text) => text !== ''));
   for (let round = 0; round < 2; round += 1) {
     await page.click('#play');
     await sounding(page);
@@ -265,8 +265,10 @@ test('a song the singer cannot sing plays with the tone, which the note says onc
     const { voiceOfSong } = await import('./voice-play.js');
     return { said: window.said, voice: voiceOfSong(), value: document.getElementById('voice').value };
   });
-  assert.equal(got.said.length, 1, got.said.join(' / '));
-  assert.match(got.said[0], /^この歌は歌声で歌えないため、電子音で再生します（.*not a song file.*）$/);
+  // The sentence in Japanese, the singer's reason in its closed detail.
+  const said = got.said.filter((text) => text !== '');
+  assert.equal(said.length, 1, got.said.join(' / '));
+  assert.match(said[0], /^この歌は歌声で歌えないため、電子音で再生します。詳しい情報.*not a song file/);
   assert.deepEqual({ voice: got.voice, value: got.value }, { voice: null, value: 'sung' });
   assert.equal(await page.isHidden('#download-voice'), true);
 });
