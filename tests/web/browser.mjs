@@ -224,22 +224,24 @@ async function launchWebKit({ sound = 'sink' } = {}) {
 }
 
 // One page in engine ('chromium', 'firefox' or 'webkit'), with options.sound
-// as launchBrowser's, behind the few
+// as launchBrowser's and options.viewport ({ width, height } in CSS pixels,
+// the window's size in WebKit; the engine's own size when absent), behind the few
 // calls that the tests of every engine make, each bounded by WAIT_MS:
 // goto(url), reload(), evaluate(fn, arg) and waitFor(fn, arg) with fn run
 // in the page (waitFor until it returns true), click(selector),
 // type(selector, text) as keys pressed, close().
 export async function openTab(engine, options = {}) {
-  if (engine === 'chromium') return playwrightTab(await launchBrowser(options));
-  if (engine === 'firefox') return puppeteerTab(await launchFirefox(options));
-  if (engine === 'webkit') return seleniumTab(await launchWebKit(options));
+  const { viewport } = options;
+  if (engine === 'chromium') return playwrightTab(await launchBrowser(options), viewport);
+  if (engine === 'firefox') return puppeteerTab(await launchFirefox(options), viewport);
+  if (engine === 'webkit') return seleniumTab(await launchWebKit(options), viewport);
   throw new Error(`no engine ${engine}`);
 }
 
 export const ENGINES = ['chromium', 'firefox', 'webkit'];
 
-async function playwrightTab(browser) {
-  const page = await (await browser.newContext()).newPage();
+async function playwrightTab(browser, viewport) {
+  const page = await (await browser.newContext(viewport ? { viewport } : {})).newPage();
   page.setDefaultTimeout(WAIT_MS);
   return {
     goto: (url) => page.goto(url),
@@ -252,8 +254,9 @@ async function playwrightTab(browser) {
   };
 }
 
-async function puppeteerTab(browser) {
+async function puppeteerTab(browser, viewport) {
   const page = await browser.newPage();
+  if (viewport) await page.setViewport(viewport);
   page.setDefaultTimeout(WAIT_MS);
   return {
     goto: (url) => page.goto(url),
@@ -266,8 +269,9 @@ async function puppeteerTab(browser) {
   };
 }
 
-async function seleniumTab({ driver, close }) {
+async function seleniumTab({ driver, close }, viewport) {
   const { By } = await import('selenium-webdriver');
+  if (viewport) await driver.manage().window().setRect(viewport);
   // selenium runs a function's text with the arguments given, and waits for
   // the promise it returns.
   const evaluate = (fn, arg) => driver.executeScript(fn, arg);

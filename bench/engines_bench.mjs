@@ -1,0 +1,189 @@
+// The browser edition in each of Debian's three engines (Chromium, Firefox
+// ESR, WebKitGTK), at 360 and 1280 px, with the tests' sound server and its
+// null sink: from a press of 生成 to the first system of the score shown, to
+// the whole score, and to random.wav ready; from 再生 to the first sound at
+// the speaker; and the longest the follow-along trails the sound on the
+// first play of a load, with the longest gap between its frames. The first
+// press of each load comes once the engraver and the singer are ready; the
+// later ones follow it. One table per engine.
+//
+// usage: node bench/engines_bench.mjs [SITE_DIR] [--loads N] [--presses N] [--engines a,b]
+//        (default build-web/site, 3 loads, 3 later presses, all three
+//        engines; from a checkout whose tests/web has had `npm ci`)
+import path from 'node:path';
+
+import { ENGINES, openTab } from '../tests/web/browser.mjs';
+import { serveSite } from '../tests/web/site_server.mjs';
+
+const args = process.argv.slice(2);
+function option(name, fallback) {
+  const at = args.indexOf(name);
+  return at >= 0 ? args.splice(at, 2)[1] : fallback;
+}
+const LOADS = Number(option('--loads', 3));
+const PRESSES = Number(option('--presses', 3));
+const engines = option('--engines', ENGINES.join(',')).split(',');
+const site = path.resolve(args[0] ?? 'build-web/site');
+const WIDTHS = [360, 1280];
+// Seconds of the first play that the follow-along is watched for.
+const FOLLOWED_S = 6;
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+// In the page: the bench's helpers on window.bench. press(seed) presses
+// 生成 with seed; pressTimes() is then null until the new score's first
+// system and whole score are shown and random.wav is ready, then their
+// milliseconds from the press. play() presses 再生 and watches the marks;
+// playTimes(seconds) is null until `seconds` of the song have sounded, then
+// stops it and gives the milliseconds to the first sound, the longest the
+// mark trailed the note sounding and the longest gap between frames;
+// playedTo() is the song's time at the speaker, -1 before it sounds.
+function installBench() {
+  const score = document.getElementById('score');
+  const markAfter = (name, since) => performance.getEntriesByName(`randomsong:announced-${name}`)
+    .find((entry) => entry.startTime >= since)?.startTime ?? null;
+  let g_press = null;  // { pressed, system } of the last press
+  let g_play = null;   // { clicked, moves, frames, done } of the last play
+  const press = (seed) => {
+    const seedBox = document.getElementById('seed');
+    seedBox.value = String(seed);
+    seedBox.dispatchEvent(new Event('input', { bubbles: true }));
+    const times = { pressed: 0, system: null };
+    const seen = new MutationObserver((records) => {
+      const page = records.some((r) => [...r.addedNodes].some((n) => n.classList?.contains('page') && n.querySelector('g.note')));
+      if (!page) return;
+      times.system = performance.now();
+      seen.disconnect();
+    });
+    seen.observe(score, { childList: true });
+    g_press = times;
+    times.pressed = performance.now();
+    document.getElementById('generate').click();
+  };
+  const pressTimes = () => {
+    const { pressed, system } = g_press;
+    const whole = markAfter('score', pressed);
+    const wav = markAfter('wav', pressed);
+    if (system === null || whole === null || wav === null) return null;
+    return { system: system - pressed, whole: whole - pressed, wav: wav - pressed };
+  };
+  const play = async () => {
+    const { testHooks } = await import('./player.js');
+    const playing = { clicked: 0, moves: [], frames: [], done: false, hooks: testHooks };
+    playing.seen = new MutationObserver(() => {
+      const now = testHooks.playingNow();
+      if (now?.time != null) playing.moves.push({ time: now.time, lit: now.lit });
+    });
+    playing.seen.observe(score, { subtree: true, attributeFilter: ['class'] });
+    const frame = (at) => {
+      playing.frames.push(at);
+      if (!playing.done) requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
+    g_play = playing;
+    playing.clicked = performance.now();
+    document.getElementById('play').click();
+  };
+  const playTimes = async (seconds) => {
+    const p = g_play;
+    const now = p.hooks.playingNow();
+    if (now?.time == null || now.time < seconds || now.firstSound == null) return null;
+    p.done = true;
+    p.seen.disconnect();
+    p.moves.push({ time: now.time, lit: now.lit, end: true });
+    document.getElementById('play').click();
+    const { notes } = await p.hooks.renderOffline(0.01);
+    // How long the note after the one marked had been sounding when the mark moved on.
+    let trailed = 0;
+    let lit = -1;
+    for (const move of p.moves) {
+      if (move.lit === lit && !move.end) continue;
+      const next = notes[lit + 1];
+      if (next && move.time > next.onset) trailed = Math.max(trailed, move.time - next.onset);
+      lit = move.lit;
+    }
+    const gaps = p.frames.slice(1).map((at, i) => at - p.frames[i]);
+    return { first: now.firstSound - p.clicked, trailed: trailed * 1000, frameGap: Math.max(0, ...gaps) };
+  };
+  const playedTo = () => g_play?.hooks.playingNow()?.time ?? -1;
+  window.bench = { press, pressTimes, play, playTimes, playedTo };
+}
+
+// The page loaded in tab and ready to press: the engraver and the singer in.
+async function loadPage(tab, url) {
+  await tab.goto(url);
+  await tab.waitFor(() => document.documentElement.dataset.ready === 'true' &&
+    performance.getEntriesByName('randomsong:engraver-ready').length > 0 &&
+    !document.querySelector('#voice option[value="sung"]').disabled &&
+    document.getElementById('play').textContent === '再生');
+  await tab.evaluate(installBench);
+  return tab.evaluate(() => window.innerWidth);
+}
+
+async function pressOnce(tab, seed) {
+  await tab.evaluate((s) => window.bench.press(s), seed);
+  await tab.waitFor(() => window.bench.pressTimes() !== null);
+  return tab.evaluate(() => window.bench.pressTimes());
+}
+
+// 再生 with the voice, the song's score drawn; its times once FOLLOWED_S
+// seconds have sounded.
+async function playOnce(tab) {
+  await tab.waitFor(() => document.querySelectorAll('#score:not([aria-busy]) g.note').length > 0);
+  await tab.evaluate(() => {
+    const choice = document.getElementById('voice');
+    choice.value = 'sung';
+    choice.dispatchEvent(new Event('change', { bubbles: true }));
+    return window.bench.play();
+  });
+  await tab.waitFor((s) => window.bench.playedTo() >= s, FOLLOWED_S);
+  let times = null;
+  while (times === null) times = await tab.evaluate((s) => window.bench.playTimes(s), FOLLOWED_S);
+  return times;
+}
+
+// One load at width: { width seen, first press, play, later presses }.
+async function measureLoad(engine, width, url, load) {
+  const tab = await openTab(engine, { viewport: { width, height: 900 } });
+  try {
+    const seen = await loadPage(tab, url);
+    const first = await pressOnce(tab, 1000 + load);
+    const play = await playOnce(tab);
+    const later = [];
+    for (let i = 0; i < PRESSES; i += 1) later.push(await pressOnce(tab, 2000 + 10 * load + i));
+    return { seen, first, play, later };
+  } finally {
+    await tab.close();
+  }
+}
+
+const fmt = (values) => `${median(values).toFixed(0).padStart(6)} (${Math.min(...values).toFixed(0)}–${Math.max(...values).toFixed(0)})`;
+
+function printTable(engine, rows) {
+  console.log(`\n${engine}: median ms (min–max) over ${LOADS} loads, ${PRESSES} later presses each`);
+  console.log(`${'width'.padEnd(12)} ${'first press: system'.padEnd(22)}${'whole'.padEnd(18)}${'random.wav'.padEnd(18)}` +
+              `${'later: whole'.padEnd(18)}${'random.wav'.padEnd(18)}${'再生→sound'.padEnd(18)}${'trailed'.padEnd(18)}frame gap`);
+  for (const { width, loads } of rows) {
+    const later = loads.flatMap((l) => l.later);
+    const seen = [...new Set(loads.map((l) => l.seen))].join('/');
+    console.log(`${`${width} (${seen})`.padEnd(12)} ${fmt(loads.map((l) => l.first.system)).padEnd(22)}` +
+                `${fmt(loads.map((l) => l.first.whole)).padEnd(18)}${fmt(loads.map((l) => l.first.wav)).padEnd(18)}` +
+                `${fmt(later.map((p) => p.whole)).padEnd(18)}${fmt(later.map((p) => p.wav)).padEnd(18)}` +
+                `${fmt(loads.map((l) => l.play.first)).padEnd(18)}${fmt(loads.map((l) => l.play.trailed)).padEnd(18)}` +
+                `${fmt(loads.map((l) => l.play.frameGap))}`);
+  }
+}
+
+const server = await serveSite(site);
+try {
+  for (const engine of engines) {
+    const rows = [];
+    for (const width of WIDTHS) {
+      const loads = [];
+      for (let load = 0; load < LOADS; load += 1) loads.push(await measureLoad(engine, width, server.url, load));
+      rows.push({ width, loads });
+    }
+    printTable(engine, rows);
+  }
+} finally {
+  await server.close();
+}
