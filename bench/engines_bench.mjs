@@ -32,10 +32,11 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
 // In the page: the bench's helpers on window.bench. press(seed) presses
 // 生成 with seed; pressTimes() is then null until the new score's first
 // system and whole score are shown and random.wav is ready, then their
-// milliseconds from the press. play() presses 再生 and watches the marks;
-// playTimes(seconds) is null until `seconds` of the song have sounded, then
-// stops it and gives the milliseconds to the first sound, the longest the
-// mark trailed the note sounding and the longest gap between frames;
+// milliseconds from the press. play() watches the marks from the next
+// press of 再生 (the driver's); playTimes(seconds) is null until `seconds`
+// of the song have sounded, then stops watching and gives the milliseconds to the first sound, the longest the
+// mark trailed the note sounding, the longest gap between frames and the
+// longest the audio clock stood still over frames;
 // playedTo() is the song's time at the speaker, -1 before it sounds.
 function installBench() {
   const score = document.getElementById('score');
@@ -75,13 +76,15 @@ function installBench() {
     });
     playing.seen.observe(score, { subtree: true, attributeFilter: ['class'] });
     const frame = (at) => {
-      playing.frames.push(at);
+      playing.frames.push({ at, time: testHooks.playingNow()?.time ?? null });
       if (!playing.done) requestAnimationFrame(frame);
     };
     requestAnimationFrame(frame);
     g_play = playing;
-    playing.clicked = performance.now();
-    document.getElementById('play').click();
+    // The driver's click, a user's gesture, which WebKit needs to start audio.
+    document.getElementById('play').addEventListener('click', () => {
+      playing.clicked = performance.now();
+    }, { once: true, capture: true });
   };
   const playTimes = async (seconds) => {
     const p = g_play;
@@ -90,7 +93,6 @@ function installBench() {
     p.done = true;
     p.seen.disconnect();
     p.moves.push({ time: now.time, lit: now.lit, end: true });
-    document.getElementById('play').click();
     const { notes } = await p.hooks.renderOffline(0.01);
     // How long the note after the one marked had been sounding when the mark moved on.
     let trailed = 0;
@@ -101,8 +103,15 @@ function installBench() {
       if (next && move.time > next.onset) trailed = Math.max(trailed, move.time - next.onset);
       lit = move.lit;
     }
-    const gaps = p.frames.slice(1).map((at, i) => at - p.frames[i]);
-    return { first: now.firstSound - p.clicked, trailed: trailed * 1000, frameGap: Math.max(0, ...gaps) };
+    const gaps = p.frames.slice(1).map((f, i) => f.at - p.frames[i].at);
+    // The longest the audio clock stood still while frames went by.
+    let still = 0;
+    let since = null;
+    p.frames.filter((f) => f.time !== null).forEach((f, i, sounding) => {
+      if (i === 0 || f.time !== sounding[i - 1].time) since = f.at;
+      else still = Math.max(still, f.at - since);
+    });
+    return { first: now.firstSound - p.clicked, trailed: trailed * 1000, frameGap: Math.max(0, ...gaps), still };
   };
   const playedTo = () => g_play?.hooks.playingNow()?.time ?? -1;
   window.bench = { press, pressTimes, play, playTimes, playedTo };
@@ -135,9 +144,11 @@ async function playOnce(tab) {
     choice.dispatchEvent(new Event('change', { bubbles: true }));
     return window.bench.play();
   });
+  await tab.click('#play');
   await tab.waitFor((s) => window.bench.playedTo() >= s, FOLLOWED_S);
   let times = null;
   while (times === null) times = await tab.evaluate((s) => window.bench.playTimes(s), FOLLOWED_S);
+  await tab.click('#play');
   return times;
 }
 
@@ -161,7 +172,8 @@ const fmt = (values) => `${median(values).toFixed(0).padStart(6)} (${Math.min(..
 function printTable(engine, rows) {
   console.log(`\n${engine}: median ms (min–max) over ${LOADS} loads, ${PRESSES} later presses each`);
   console.log(`${'width'.padEnd(12)} ${'first press: system'.padEnd(22)}${'whole'.padEnd(18)}${'random.wav'.padEnd(18)}` +
-              `${'later: whole'.padEnd(18)}${'random.wav'.padEnd(18)}${'再生→sound'.padEnd(18)}${'trailed'.padEnd(18)}frame gap`);
+              `${'later: whole'.padEnd(18)}${'random.wav'.padEnd(18)}${'再生→sound'.padEnd(18)}${'trailed'.padEnd(18)}` +
+              `${'frame gap'.padEnd(18)}clock still`);
   for (const { width, loads } of rows) {
     const later = loads.flatMap((l) => l.later);
     const seen = [...new Set(loads.map((l) => l.seen))].join('/');
@@ -169,7 +181,7 @@ function printTable(engine, rows) {
                 `${fmt(loads.map((l) => l.first.whole)).padEnd(18)}${fmt(loads.map((l) => l.first.wav)).padEnd(18)}` +
                 `${fmt(later.map((p) => p.whole)).padEnd(18)}${fmt(later.map((p) => p.wav)).padEnd(18)}` +
                 `${fmt(loads.map((l) => l.play.first)).padEnd(18)}${fmt(loads.map((l) => l.play.trailed)).padEnd(18)}` +
-                `${fmt(loads.map((l) => l.play.frameGap))}`);
+                `${fmt(loads.map((l) => l.play.frameGap)).padEnd(18)}${fmt(loads.map((l) => l.play.still))}`);
   }
 }
 
