@@ -32,12 +32,13 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
 // In the page: the bench's helpers on window.bench. press(seed) presses
 // 生成 with seed; pressTimes() is then null until the new score's first
 // system and whole score are shown and random.wav is ready, then their
-// milliseconds from the press. play() watches the marks from the next
+// milliseconds from the press and the score's number of pages (systems). play() watches the marks from the next
 // press of 再生 (the driver's); playTimes(seconds) is null until `seconds`
 // of the song have sounded, then stops watching and gives the milliseconds to the first sound, the longest the
 // mark trailed the note sounding, the longest gap between frames and the
 // longest the audio clock stood still over frames;
-// playedTo() is the song's time at the speaker, -1 before it sounds.
+// playedTo() is the song's time at the speaker, -1 before it sounds;
+// engrave(times) times the engraver alone.
 function installBench() {
   const score = document.getElementById('score');
   const markAfter = (name, since) => performance.getEntriesByName(`randomsong:announced-${name}`)
@@ -48,12 +49,13 @@ function installBench() {
     const seedBox = document.getElementById('seed');
     seedBox.value = String(seed);
     seedBox.dispatchEvent(new Event('input', { bubbles: true }));
-    const times = { pressed: 0, system: null };
+    const times = { pressed: 0, system: null, pages: 0 };
     const seen = new MutationObserver((records) => {
-      const page = records.some((r) => [...r.addedNodes].some((n) => n.classList?.contains('page') && n.querySelector('g.note')));
-      if (!page) return;
-      times.system = performance.now();
-      seen.disconnect();
+      const pages = records.flatMap((r) => [...r.addedNodes]).filter((n) => n.classList?.contains('page'));
+      if (pages.length === 0) return;
+      times.system ??= performance.now();
+      times.pages += pages.length;
+      if (pressTimes() !== null) seen.disconnect();
     });
     seen.observe(score, { childList: true });
     g_press = times;
@@ -61,11 +63,11 @@ function installBench() {
     document.getElementById('generate').click();
   };
   const pressTimes = () => {
-    const { pressed, system } = g_press;
+    const { pressed, system, pages } = g_press;
     const whole = markAfter('score', pressed);
     const wav = markAfter('wav', pressed);
     if (system === null || whole === null || wav === null) return null;
-    return { system: system - pressed, whole: whole - pressed, wav: wav - pressed };
+    return { system: system - pressed, whole: whole - pressed, wav: wav - pressed, pages };
   };
   const play = async () => {
     const { testHooks } = await import('./player.js');
@@ -113,8 +115,31 @@ function installBench() {
     });
     return { first: now.firstSound - p.clicked, trailed: trailed * 1000, frameGap: Math.max(0, ...gaps), still };
   };
+  // The engraver alone, in a worker of its own: the song's MusicXML laid
+  // out `times` times at the score's width, the milliseconds of each.
+  const engrave = async (times) => {
+    const xml = await (await fetch(document.getElementById('download-score').href)).text();
+    const worker = new Worker(new URL('./score-worker.js', location.href), { type: 'module' });
+    const answer = () => new Promise((resolve) => {
+      worker.onmessage = ({ data }) => {
+        if (data.ready || data.error !== undefined || (data.page && data.page === data.pages)) resolve(data);
+      };
+    });
+    await answer();
+    const width = score.clientWidth;
+    const spent = [];
+    for (let id = 1; id <= times; id += 1) {
+      const start = performance.now();
+      const done = answer();
+      worker.postMessage({ id, xml, width });
+      await done;
+      spent.push(performance.now() - start);
+    }
+    worker.terminate();
+    return spent;
+  };
   const playedTo = () => g_play?.hooks.playingNow()?.time ?? -1;
-  window.bench = { press, pressTimes, play, playTimes, playedTo };
+  window.bench = { press, pressTimes, play, playTimes, playedTo, engrave };
 }
 
 // The page loaded in tab and ready to press: the engraver and the singer in.
@@ -161,7 +186,8 @@ async function measureLoad(engine, width, url, load) {
     const play = await playOnce(tab);
     const later = [];
     for (let i = 0; i < PRESSES; i += 1) later.push(await pressOnce(tab, 2000 + 10 * load + i));
-    return { seen, first, play, later };
+    const engraved = await tab.evaluate(() => window.bench.engrave(3));
+    return { seen, first, play, later, engraved };
   } finally {
     await tab.close();
   }
@@ -171,17 +197,19 @@ const fmt = (values) => `${median(values).toFixed(0).padStart(6)} (${Math.min(..
 
 function printTable(engine, rows) {
   console.log(`\n${engine}: median ms (min–max) over ${LOADS} loads, ${PRESSES} later presses each`);
-  console.log(`${'width'.padEnd(12)} ${'first press: system'.padEnd(22)}${'whole'.padEnd(18)}${'random.wav'.padEnd(18)}` +
+  console.log(`${'width (seen, systems)'.padEnd(12)} ${'first press: system'.padEnd(22)}${'whole'.padEnd(18)}${'random.wav'.padEnd(18)}` +
               `${'later: whole'.padEnd(18)}${'random.wav'.padEnd(18)}${'再生→sound'.padEnd(18)}${'trailed'.padEnd(18)}` +
-              `${'frame gap'.padEnd(18)}clock still`);
+              `${'frame gap'.padEnd(18)}${'clock still'.padEnd(18)}engraver alone: 1st, 2nd, 3rd`);
   for (const { width, loads } of rows) {
     const later = loads.flatMap((l) => l.later);
     const seen = [...new Set(loads.map((l) => l.seen))].join('/');
-    console.log(`${`${width} (${seen})`.padEnd(12)} ${fmt(loads.map((l) => l.first.system)).padEnd(22)}` +
+    const pages = [...new Set(loads.map((l) => l.first.pages))].join('/');
+    console.log(`${`${width} (${seen}, ${pages} systems)`.padEnd(12)} ${fmt(loads.map((l) => l.first.system)).padEnd(22)}` +
                 `${fmt(loads.map((l) => l.first.whole)).padEnd(18)}${fmt(loads.map((l) => l.first.wav)).padEnd(18)}` +
                 `${fmt(later.map((p) => p.whole)).padEnd(18)}${fmt(later.map((p) => p.wav)).padEnd(18)}` +
                 `${fmt(loads.map((l) => l.play.first)).padEnd(18)}${fmt(loads.map((l) => l.play.trailed)).padEnd(18)}` +
-                `${fmt(loads.map((l) => l.play.frameGap)).padEnd(18)}${fmt(loads.map((l) => l.play.still))}`);
+                `${fmt(loads.map((l) => l.play.frameGap)).padEnd(18)}${fmt(loads.map((l) => l.play.still)).padEnd(18)}` +
+                [0, 1, 2].map((i) => median(loads.map((l) => l.engraved[i])).toFixed(0)).join(', '));
   }
 }
 
