@@ -115,7 +115,7 @@ function settle(id, error) {
 }
 
 // A page, or the error, of request id. Only the last request's pages are
-// shown, one a frame, each taking no longer than one system takes to draw;
+// shown, a few a frame (pumpPages);
 // the requests settle once its last page is shown (or a later one's is).
 function receive(answer) {
   if (answer.error !== undefined) {
@@ -131,8 +131,15 @@ function receive(answer) {
   pumpPages();
 }
 
-// Runs showPage at the next frame; a page that is not being drawn (a
-// hidden one has no frames) gets it a little later.
+// Milliseconds of each frame spent showing pages: at least one is shown a
+// frame, and more while they take less than this. A browser whose frames
+// come slowly (WebKit's while it shows a long score, some 60 ms apart)
+// would else take a frame for every system.
+const PAGE_BUDGET_MS = 8;
+
+// Runs showPage at the next frame, for the pages that have come, within
+// PAGE_BUDGET_MS; a page that is not being drawn (a hidden one has no
+// frames) gets it a little later.
 function pumpPages() {
   if (g_pumping || g_pages.length === 0) return;
   g_pumping = true;
@@ -141,8 +148,12 @@ function pumpPages() {
     if (done) return;
     done = true;
     g_pumping = false;
+    const end = performance.now() + PAGE_BUDGET_MS;
     // A new request or a failure may have dropped the pages meanwhile.
-    if (g_pages.length > 0) showPage();
+    while (g_pages.length > 0) {
+      showPage();
+      if (performance.now() >= end) break;
+    }
     pumpPages();
   };
   requestAnimationFrame(run);
