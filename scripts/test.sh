@@ -28,7 +28,7 @@ cmake --build --preset web
 # servers' headers, the icons; axe-core's audit, the borders' contrast and
 # silent audio. Then in Chromium, Firefox ESR and WebKitGTK alike: songs,
 # the score, the keys and offline. The singer's worker in Chromium.
-npm ci --prefix tests/web --no-audit --no-fund
+scripts/npm-ci.sh tests/web
 SITE=build-web/site SONGGEN=build/tools/songgen timeout 900 node --test tests/web/*.test.mjs
 
 # The whole suite again under AddressSanitizer, LeakSanitizer and
