@@ -1,6 +1,6 @@
 // songgen --wav's rendering: the example song sung whole, as the time it
 // takes over the song's own length (the target is 0.06 at most), and its
-// first phrase alone, which a listener waits for. The voice is the one the
+// first utterance alone, which a listener waits for. The voice is the one the
 // build put beside songgen.
 #include <benchmark/benchmark.h>
 
@@ -58,7 +58,7 @@ void BM_SingSong(benchmark::State& state) {
 }
 BENCHMARK(BM_SingSong)->Unit(benchmark::kSecond)->Iterations(3);
 
-void BM_SingFirstPhrase(benchmark::State& state) {
+void BM_SingFirstUtterance(benchmark::State& state) {
     if (!Prepare()) return state.SkipWithError("no song or no voice");
     BeginSong(&g_song, &g_score, -1);
     std::vector<std::int16_t> samples(UtteranceSampleCount(g_song, 0));
@@ -66,9 +66,9 @@ void BM_SingFirstPhrase(benchmark::State& state) {
         BeginSong(&g_song, &g_score, -1);
         if (!SingUtterance(&g_song, samples.data())) return state.SkipWithError("not sung");
     }
-    state.counters["phrase_s"] = static_cast<double>(samples.size()) / kVoiceSamplingRate;
+    state.counters["utterance_s"] = static_cast<double>(samples.size()) / kVoiceSamplingRate;
 }
-BENCHMARK(BM_SingFirstPhrase)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SingFirstUtterance)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

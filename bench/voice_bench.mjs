@@ -40,10 +40,10 @@ async function pressAndPlay(page, seed) {
     }
     while (!link.href) await new Promise((resolve) => setTimeout(resolve, 10));
     const whole = performance.now() - pressed;
-    const phrases = await testHooks.phrases();
-    const samples = phrases.reduce((sum, phrase) => sum + phrase.samples.length, 0);
+    const utterances = await testHooks.utterances();
+    const samples = utterances.reduce((sum, utterance) => sum + utterance.samples.length, 0);
     return { first: firstSound - played, whole, seconds: samples / 48000,
-             memory: Math.max(...phrases.map((phrase) => phrase.memoryBytes)) };
+             memory: Math.max(...utterances.map((utterance) => utterance.memoryBytes)) };
   });
   await page.click('#play');
   return times;

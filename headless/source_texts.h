@@ -9,10 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "common/text_language.h"
 #include "music/generate.h"
-
-// songgen's language, and the page's.
-enum TextLanguage { kEnglish, kJapanese };
 
 // The characters (code points) a source's conversion left out of one line.
 struct LeftOutLine {

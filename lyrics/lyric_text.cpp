@@ -1,6 +1,7 @@
 #include "lyrics/lyric_text.h"
 
 #include "common/globals.h"
+#include "common/output_names.h"
 #include "common/records.h"
 #include "common/source_limits.h"
 #include "platform/winapi.h"
@@ -41,7 +42,7 @@ bool WriteLyricText(const std::uint8_t* workBuffer, char* shown) {
     out.bytes = shown;
     out.length = 0;
     out.bytes[0] = '\0';
-    out.file = OpenOutputFile("tmp.txt");
+    out.file = OpenOutputFile(kLyricsFileName);
     out.written = true;
     const SyllableRecord* rec = RecordsOf(workBuffer);
     unsigned column = 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/globals.h"
+#include "common/output_names.h"
 #include "common/random.h"
 #include "common/records.h"
 #include "lyrics/lyric_text.h"
@@ -31,7 +32,7 @@ void WriteSong(const std::uint8_t* workBuffer, SongObserver observer, SongReport
         return;
     }
     report->lyricsWritten = WriteLyricText(workBuffer, report->lyrics);
-    HANDLE file = OpenOutputFile("random.mid");
+    HANDLE file = OpenOutputFile(kSongFileName);
     const std::uint32_t total = ComposeMelody(workBuffer, trackBuffer);
     report->songWritten = WriteSongFile(file, trackBuffer, total);
     if (observer.onComposed != nullptr) {

@@ -8,10 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// The cursor offset bytes past dst; null while measuring.
-inline std::uint8_t* At(std::uint8_t* dst, std::uint32_t offset) {
-    return dst != nullptr ? dst + offset : nullptr;
-}
+#include "common/put_cursor.h"
 
 // size bytes as they are.
 std::uint32_t PutBytes(std::uint8_t* dst, const char* bytes, std::size_t size);

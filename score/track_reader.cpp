@@ -15,13 +15,10 @@ constexpr std::uint8_t kNoteOn = 0x90;
 constexpr std::uint8_t kMetaTempo = 0x51;
 constexpr std::uint32_t kDefaultTempo = 500000;  // MIDI's tempo when a file sets none
 
-// Bytes read from two spans in turn: the track's start in the header block,
-// then the track buffer.
+// The bytes of the track still to read.
 struct Cursor {
     const std::uint8_t* at;
     const std::uint8_t* end;
-    const std::uint8_t* nextAt;
-    const std::uint8_t* nextEnd;
 };
 
 struct Walk {
@@ -33,10 +30,7 @@ struct Walk {
     SongScore* score;
 };
 
-bool AtEnd(Cursor* c) {
-    if (c->at == c->end && c->nextAt != nullptr) {
-        *c = {c->nextAt, c->nextEnd, nullptr, nullptr};
-    }
+bool AtEnd(const Cursor* c) {
     return c->at == c->end;
 }
 
@@ -146,21 +140,33 @@ std::uint32_t SongTempo(const SongScore& score) {
     return score.tempo != 0 ? score.tempo : kDefaultTempo;
 }
 
-bool ReadSongTrack(const std::uint8_t* trackBuffer, std::uint32_t eventBytes,
-                   const SyllableRecord* records, std::int8_t keyIndex, SongScore* score) {
+bool ReadSongFile(const std::uint8_t* file, std::uint32_t size, const SyllableRecord* records,
+                  std::int8_t keyIndex, SongScore* score) {
     score->complete = false;
     score->keyIndex = keyIndex;
     score->tempo = 0;
     score->noteCount = 0;
-    Walk walk = {{g_headerBlock + kTrackStartOffset, g_headerBlock + kHeaderBlockSize, trackBuffer,
-                  trackBuffer + eventBytes},
-                 0, false, false, records, score};
+    if (size <= kTrackStartOffset || std::memcmp(file, "MThd", 4) != 0 ||
+        std::memcmp(file + kHeaderChunkSize, "MTrk", 4) != 0) {
+        return false;
+    }
+    Walk walk = {{file + kTrackStartOffset, file + size}, 0, false, false, records, score};
     score->complete = TakeTrack(&walk) && score->tempo != 0;
     return score->complete;
 }
 
 void CaptureSongScore(void* context, const std::uint8_t* records, const std::uint8_t* trackBuffer,
                       std::uint32_t eventBytes) {
-    ReadSongTrack(trackBuffer, eventBytes, RecordsOf(records), g_keyState.keyIndex,
-                  static_cast<SongScore*>(context));
+    auto* score = static_cast<SongScore*>(context);
+    // The song file as WriteSongFile wrote it: the header block it patched,
+    // then the events and the end of track it appended to them.
+    std::uint8_t file[kHeaderBlockSize + kTrackBufferSize];
+    const std::uint32_t trackBytes = eventBytes + kEndOfTrackSize;
+    if (trackBytes > kTrackBufferSize) {
+        *score = SongScore{};
+        return;
+    }
+    std::memcpy(file, g_headerBlock, kHeaderBlockSize);
+    std::memcpy(file + kHeaderBlockSize, trackBuffer, trackBytes);
+    ReadSongFile(file, kHeaderBlockSize + trackBytes, RecordsOf(records), g_keyState.keyIndex, score);
 }

@@ -38,18 +38,19 @@ constexpr std::uint32_t kMicrosecondsPerMinute = 60000000;
 // MIDI's 500000 (120 a minute) when it is 0.
 std::uint32_t SongTempo(const SongScore& score);
 
-// Reads the notes of a song from the track's start in g_headerBlock (the
-// tempo comes from there) and the eventBytes of trackBuffer that follow it,
-// with records, which may be null, for the phrase ends. Every read is bounded by
-// the bytes given. Returns false, with score->complete false, unless the
-// bytes are a song in this program's encoding: notes one after the other
-// that never overlap, each of 60 ticks starting on the 60-tick grid, at most
-// one lyric per note and at most 256 notes.
-bool ReadSongTrack(const std::uint8_t* trackBuffer, std::uint32_t eventBytes,
-                   const SyllableRecord* records, std::int8_t keyIndex, SongScore* score);
+// Reads the notes of a song from the size bytes of its song file, random.mid
+// as this program writes it, composed in keyIndex, with records, which may
+// be null, for the phrase ends (the file does not hold them). Every read is
+// bounded by size. Returns false, with score->complete false, unless the
+// bytes are a song in this program's encoding: a header chunk, then a track
+// that sets the tempo and holds notes one after the other that never
+// overlap, each of 60 ticks starting on the 60-tick grid, at most one lyric
+// per note and at most 256 notes, up to its end of track or of the bytes.
+bool ReadSongFile(const std::uint8_t* file, std::uint32_t size, const SyllableRecord* records,
+                  std::int8_t keyIndex, SongScore* score);
 
-// A SongObserver's onComposed that reads the song just composed in
-// the key of g_keyState into the SongScore that context points to.
+// A SongObserver's onComposed that reads the song file just written, in
+// the key of g_keyState, into the SongScore that context points to.
 void CaptureSongScore(void* context, const std::uint8_t* records, const std::uint8_t* trackBuffer,
                       std::uint32_t eventBytes);
 

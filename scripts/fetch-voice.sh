@@ -98,8 +98,8 @@ printf '%s\n' "${engine_files[@]}" "$voice_sha256  $voice_deb" | (cd download &&
 # Emscripten's C library has no fpos_t.__pos: the position comes from ftell
 # in every build, so that all of them compile the same sources.
 sed -i 's/return (size_t) pos\.__pos;/return (size_t) ftell((FILE *) fp->pointer);/' "$engine_dir/lib/HTS_misc.c"
-# The engine's messages go to the caller's HTS_error (voice/engine_messages),
-# not to standard error.
+# The engine's messages go to the caller's HTS_error (voice/singer.cpp,
+# which keeps them silent), not to standard error.
 sed -i 's/^void HTS_error(int error, const char \*message, \.\.\.)$/static void HTS_error_printed(int error, const char *message, ...)/' \
   "$engine_dir/lib/HTS_misc.c"
 grep -q 'ftell((FILE \*) fp->pointer)' "$engine_dir/lib/HTS_misc.c"

@@ -14,7 +14,8 @@ artifacts="$root/build-fuzz/artifacts"
 mkdir -p "$artifacts"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-for target in fuzz_extract fuzz_convert fuzz_generate fuzz_labels fuzz_voice; do
+# The targets as tests/fuzz/CMakeLists.txt names them.
+for target in $(cat build-fuzz/tests/fuzz/targets.txt); do
   mkdir -p "$work/$target"
   # The voice check's seed is a voice; the others' a tick, a key and a source.
   corpus="$root/tests/fuzz/corpus"

@@ -4,12 +4,12 @@
 # a FIFO, outputs that cannot be written, and a score and a UST written beside
 # the song; any memory error, leaked block or file left open fails, and so
 # does an unexpected exit status. The voice is checked on a file cut short
-# through songgen, and sings one phrase through the same steps as songgen
-# (tests/voice/sing_first_phrase), since the whole song would take minutes.
+# through songgen, and sings one utterance through the same steps as songgen
+# (tests/voice/sing_first_utterance), since the whole song would take minutes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 songgen="$(pwd)/build/tools/songgen"
-sing_first_phrase="$(pwd)/build/tests/voice/sing_first_phrase"
+sing_first_utterance="$(pwd)/build/tests/voice/sing_first_utterance"
 voice="$(pwd)/build/tools/nitech_jp_atr503_m001.htsvoice"
 example="$(pwd)/examples/source.txt"
 work=$(mktemp -d)
@@ -58,5 +58,5 @@ run score-blocked 3 --musicxml song.musicxml --ust -
 mkdir "$work/voice-cut" && cp "$example" "$work/voice-cut/source.txt"
 head -c 600000 "$voice" > "$work/voice-cut/cut.htsvoice"
 run voice-cut 3 --wav song.wav --voice cut.htsvoice --ust song.ust
-mkdir "$work/phrase" && cp "$example" "$work/phrase/source.txt"
-run_program phrase 0 "$sing_first_phrase" "$voice"
+mkdir "$work/utterance" && cp "$example" "$work/utterance/source.txt"
+run_program utterance 0 "$sing_first_utterance" "$voice"

@@ -54,8 +54,11 @@ struct TrackBuilder {
     }
 };
 
+// Reads the track as the song file that the writer's header block starts.
 bool Read(const TrackBuilder& track, SongScore* score) {
-    return ReadSongTrack(track.bytes.data(), track.size, nullptr, 0, score);
+    std::vector<std::uint8_t> file(g_headerBlock, g_headerBlock + kHeaderBlockSize);
+    file.insert(file.end(), track.bytes.begin(), track.bytes.begin() + track.size);
+    return ReadSongFile(file.data(), static_cast<std::uint32_t>(file.size()), nullptr, 0, score);
 }
 
 // The score's notes and rests in order, one word each ("n60", "r120", "R480"
@@ -89,6 +92,15 @@ ScoreNote MakeNote(std::uint8_t pitch, std::uint32_t onset, const std::string& l
     note.cp932Size = static_cast<std::uint8_t>(bytes.size());
     std::copy(bytes.begin(), bytes.end(), note.cp932);
     return note;
+}
+
+// Composes the example source's song at tick 1000 in key, in the current
+// directory, into score as it is captured while composed.
+void ComposeExample(std::int8_t key, SongScore* score) {
+    WriteBytes("source.txt", ReadBytes(SourcePath("tests/fixtures/example-source.txt")));
+    g_keyState.keyIndex = key;
+    BuildScale(key, 5);
+    GenerateSongFromTick(1000, SongObserver{CaptureSongScore, score}, nullptr);
 }
 
 }  // namespace
@@ -275,11 +287,8 @@ TEST(UstWriterTest, TempoAndSectionNumbers) {
 // the phrase ends of the records.
 TEST(TrackReaderTest, ReadsTheComposedSong) {
     ScratchDir dir;
-    WriteBytes("source.txt", ReadBytes(SourcePath("tests/fixtures/example-source.txt")));
-    g_keyState.keyIndex = 0;
-    BuildScale(0, 5);
     SongScore score = {};
-    GenerateSongFromTick(1000, SongObserver{CaptureSongScore, &score}, nullptr);
+    ComposeExample(0, &score);
 
     ASSERT_TRUE(score.complete);
     EXPECT_EQ(score.noteCount, 256u);
@@ -304,6 +313,55 @@ TEST(TrackReaderTest, ReadsTheComposedSong) {
         EXPECT_EQ(n.ticks, 60u);
         EXPECT_EQ(std::string(n.lyric, n.lyricSize), first[i].lyric);
         EXPECT_EQ(n.phraseEnd, first[i].phraseEnd);
+    }
+}
+
+// random.mid read back from its bytes gives the score captured while it
+// was composed, but for the phrase ends, which only the records hold; a
+// file that is not a song file of this program's gives none.
+TEST(TrackReaderTest, ReadsTheSongFileAsWritten) {
+    ScratchDir dir;
+    SongScore captured = {};
+    ComposeExample(7, &captured);
+    ASSERT_TRUE(captured.complete);
+    const std::string file = ReadBytes("random.mid");
+    const auto read = [](const std::string& bytes, SongScore* score) {
+        return ReadSongFile(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                            static_cast<std::uint32_t>(bytes.size()), nullptr, 7, score);
+    };
+    SongScore score = {};
+    ASSERT_TRUE(read(file, &score));
+    EXPECT_EQ(score.keyIndex, 7);
+    EXPECT_EQ(score.tempo, captured.tempo);
+    ASSERT_EQ(score.noteCount, captured.noteCount);
+    for (std::uint32_t i = 0; i < score.noteCount; ++i) {
+        SCOPED_TRACE(i);
+        const ScoreNote& n = score.notes[i];
+        const ScoreNote& c = captured.notes[i];
+        EXPECT_EQ(n.pitch, c.pitch);
+        EXPECT_EQ(n.onset, c.onset);
+        EXPECT_EQ(n.ticks, c.ticks);
+        EXPECT_FALSE(n.phraseEnd);
+        EXPECT_EQ(std::string(n.lyric, n.lyricSize), std::string(c.lyric, c.lyricSize));
+        EXPECT_EQ(std::string(n.cp932, n.cp932Size), std::string(c.cp932, c.cp932Size));
+    }
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool read;
+    };
+    const Case cases[] = {
+        {"without its end of track", file.substr(0, file.size() - kEndOfTrackSize), true},
+        {"the header alone", file.substr(0, kTrackStartOffset), false},
+        {"no MThd", "MThx" + file.substr(4), false},
+        {"no MTrk", file.substr(0, kHeaderChunkSize) + "MTrx" + file.substr(kHeaderChunkSize + 4), false},
+        {"no tempo", file.substr(0, kTempoOffset) + file.substr(kTempoOffset + kTempoEventSize + 1), false},
+        {"cut inside a note", file.substr(0, file.size() / 2), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(read(c.bytes, &score), c.read);
+        EXPECT_EQ(score.complete, c.read);
     }
 }
 

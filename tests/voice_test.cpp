@@ -10,11 +10,12 @@
 #include <vector>
 
 #include "tests/testkit.h"
-#include "voice/phrase_timing.h"
 #include "voice/pitch_curve.h"
 #include "voice/sound.h"
 #include "voice/syllable_phonemes.h"
+#include "voice/utterance_timing.h"
 #include "voice/voice_file.h"
+#include "voice/voice_texts.h"
 #include "voice/wav_writer.h"
 
 namespace {
@@ -40,7 +41,7 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 
 TEST(VoiceFile, TheBundledVoiceFits) {
     VoiceFacts facts = {};
-    ASSERT_EQ(Check(RealVoice(), &facts), kVoiceFit) << (facts.unfit ? facts.unfit : "");
+    ASSERT_EQ(Check(RealVoice(), &facts), kVoiceFit) << VoiceRefusal("voice", kVoiceUnfit, facts, kEnglish);
     EXPECT_EQ(facts.samplingRate, 48000u);
     EXPECT_EQ(facts.framePeriod, 240u);
     EXPECT_EQ(facts.stateCount, 5u);
@@ -82,10 +83,58 @@ TEST(VoiceFile, FaultsOfHeaderAndData) {
         VoiceFacts facts = {};
         EXPECT_EQ(Check(c.bytes, &facts), c.fault);
         if (c.fault == kVoiceUnfit) {
-            EXPECT_NE(facts.unfit, nullptr);
+            EXPECT_NE(facts.misfit, kMisfitNone);
             EXPECT_STREQ(facts.phoneme, c.phoneme);
         }
     }
+}
+
+// Each fault's own words, found by its value, in both languages; a row
+// taken by position would give a neighbour's.
+TEST(VoiceTexts, EachFaultSaysItsOwnReason) {
+    struct Case {
+        const char* name;
+        VoiceFault fault;
+        VoiceMisfit misfit;
+        const char* phoneme;
+        const char* english;
+        const char* japanese;
+    };
+    const Case cases[] = {
+        {"missing", kVoiceMissing, kMisfitNone, "", "the voice v.htsvoice cannot be opened",
+         "声 v.htsvoice を開けません"},
+        {"empty", kVoiceEmpty, kMisfitNone, "", "the voice v.htsvoice is empty", "声 v.htsvoice は空です"},
+        {"too large", kVoiceTooLarge, kMisfitNone, "", "the voice v.htsvoice is too large to be a voice",
+         "声 v.htsvoice は声にしては大きすぎます"},
+        {"not a voice", kVoiceNotAVoice, kMisfitNone, "", "the voice v.htsvoice is not a voice (an .htsvoice file)",
+         "声 v.htsvoice は声のファイル（.htsvoice）ではありません"},
+        {"truncated", kVoiceTruncated, kMisfitNone, "",
+         "the voice v.htsvoice is cut short (truncated): its header declares data past its end",
+         "声 v.htsvoice は途中で切れています：ヘッダーが、ファイルの終わりより先にデータがあると言っています"},
+        {"another rate", kVoiceUnfit, kMisfitRate, "",
+         "the voice v.htsvoice cannot sing the song: its sampling rate or frame period is not 48000 Hz and 240 "
+         "samples",
+         "声 v.htsvoice ではこの歌を歌えません：標本化周波数かフレーム周期が 48000 Hz と 240 サンプルではありません"},
+        {"other labels", kVoiceUnfit, kMisfitLabels, "",
+         "the voice v.htsvoice cannot sing the song: its labels are not in the Japanese full-context format",
+         "声 v.htsvoice ではこの歌を歌えません：ラベルが日本語のフルコンテキストの形式ではありません"},
+        {"no log F0", kVoiceUnfit, kMisfitPitch, "",
+         "the voice v.htsvoice cannot sing the song: its second stream is not a log F0 of one value with voicing",
+         "声 v.htsvoice ではこの歌を歌えません：二つ目のストリームが、有声か無声かを持つ一つの値の対数 F0 ではありません"},
+        {"a phoneme it lacks", kVoiceUnfit, kMisfitPhoneme, "ky",
+         "the voice v.htsvoice cannot sing the song: it lacks a phoneme (ky)",
+         "声 v.htsvoice ではこの歌を歌えません：音素が足りません（ky）"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VoiceFacts facts = {};
+        facts.misfit = c.misfit;
+        std::strcpy(facts.phoneme, c.phoneme);
+        EXPECT_EQ(VoiceRefusal("v.htsvoice", c.fault, facts, kEnglish), c.english);
+        EXPECT_EQ(VoiceRefusal("v.htsvoice", c.fault, facts, kJapanese), c.japanese);
+    }
+    EXPECT_EQ(VoiceNotLoaded("v.htsvoice", kEnglish),
+              "the voice v.htsvoice passed the check, but the engine could not load it");
 }
 
 TEST(VoiceFile, ReadsAFileWholeOrSaysWhy) {
@@ -144,7 +193,7 @@ SungPhoneme Phoneme(const char* name, std::uint16_t note, PhonemeRole role) {
     return p;
 }
 
-TEST(PhraseTiming, UtterancesLieEndToEndAcrossTheRests) {
+TEST(UtteranceTiming, UtterancesLieEndToEndAcrossTheRests) {
     // Two notes, a rest of 120 ticks, one note, a rest of 60, one note.
     const SongScore score = MakeScore({0, 60, 240, 360});
     Utterance u[4] = {};
@@ -160,7 +209,7 @@ TEST(PhraseTiming, UtterancesLieEndToEndAcrossTheRests) {
     }
 }
 
-TEST(PhraseTiming, VowelsOnTheirOnsetsConsonantsBefore) {
+TEST(UtteranceTiming, VowelsOnTheirOnsetsConsonantsBefore) {
     const SongScore score = MakeScore({0, 60, 120, 300, 360});
     Utterance u[5] = {};
     ASSERT_EQ(SplitUtterances(score, u), 2u);

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,8 +10,8 @@
 #include "platform/utf8.h"
 #include "testkit.h"
 #include "voice/labels.h"
-#include "voice/phrase_phonemes.h"
 #include "voice/syllable_phonemes.h"
+#include "voice/utterance_phonemes.h"
 
 namespace {
 
@@ -41,13 +40,6 @@ SyllableReading Read(const std::string& cp932) {
     return ReadSyllable(reinterpret_cast<const std::uint8_t*>(cp932.data()), cp932.size());
 }
 
-bool IsSungPhoneme(const char* name) {
-    for (std::size_t i = 0; i < kSungPhonemeCount; ++i) {
-        if (std::strcmp(kSungPhonemeNames[i], name) == 0) return true;
-    }
-    return false;
-}
-
 // A reading as "consonant vowel", "-" for no consonant, "long" or "geminate".
 std::string Describe(const SyllableReading& r) {
     if (r.sound == kSoundLong) return "long";
@@ -56,8 +48,8 @@ std::string Describe(const SyllableReading& r) {
            (r.sound == kSoundUnread ? " unread" : "");
 }
 
-// The notes of a phrase of UTF-8 syllables, as a song file gives them.
-std::vector<ScoreNote> Phrase(const std::vector<std::string>& syllables) {
+// The notes of an utterance of UTF-8 syllables, as a song file gives them.
+std::vector<ScoreNote> UtteranceNotes(const std::vector<std::string>& syllables) {
     std::vector<ScoreNote> notes(syllables.size());
     for (std::size_t i = 0; i < syllables.size(); ++i) {
         const std::string cp932 = Sjis(syllables[i]);
@@ -69,7 +61,7 @@ std::vector<ScoreNote> Phrase(const std::vector<std::string>& syllables) {
 
 std::vector<SungPhoneme> PhonemesOf(const std::vector<ScoreNote>& notes) {
     std::vector<SungPhoneme> p(kMaxPhonemesPerSyllable * notes.size());
-    p.resize(PutPhrasePhonemes(p.data(), p.size(), notes.data(), notes.size()));
+    p.resize(PutUtterancePhonemes(p.data(), p.size(), notes.data(), notes.size()));
     return p;
 }
 
@@ -158,7 +150,7 @@ TEST(SyllablePhonemesTest, ReadsSyllables) {
     EXPECT_EQ(Describe(Read("")), "- N unread");
 }
 
-TEST(PhrasePhonemesTest, SingsPhrases) {
+TEST(UtterancePhonemesTest, SingsUtterances) {
     struct Case {
         const char* name;
         std::vector<std::string> syllables;
@@ -180,23 +172,23 @@ TEST(PhrasePhonemesTest, SingsPhrases) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Describe(PhonemesOf(Phrase(c.syllables))), c.phonemes);
+        EXPECT_EQ(Describe(PhonemesOf(UtteranceNotes(c.syllables))), c.phonemes);
     }
 }
 
-TEST(PhrasePhonemesTest, WritesNothingWhenThePhonemesDoNotFit) {
-    const std::vector<ScoreNote> notes = Phrase({"き", "っ"});
+TEST(UtterancePhonemesTest, WritesNothingWhenThePhonemesDoNotFit) {
+    const std::vector<ScoreNote> notes = UtteranceNotes({"き", "っ"});
     SungPhoneme p[4] = {};
     std::memset(p, 0x5A, sizeof p);
-    EXPECT_EQ(PutPhrasePhonemes(p, 3, notes.data(), notes.size()), 4u);
+    EXPECT_EQ(PutUtterancePhonemes(p, 3, notes.data(), notes.size()), 4u);
     EXPECT_EQ(static_cast<unsigned char>(p[0].name[0]), 0x5Au);
-    EXPECT_EQ(PutPhrasePhonemes(nullptr, 0, notes.data(), notes.size()), 4u);
-    EXPECT_EQ(PutPhrasePhonemes(p, 4, notes.data(), notes.size()), 4u);
+    EXPECT_EQ(PutUtterancePhonemes(nullptr, 0, notes.data(), notes.size()), 4u);
+    EXPECT_EQ(PutUtterancePhonemes(p, 4, notes.data(), notes.size()), 4u);
     EXPECT_EQ(Describe(std::vector<SungPhoneme>(p, p + 4)), "k/C0 i/V0 i/H1 cl/L1");
 }
 
-TEST(LabelsTest, LabelsAPhrase) {
-    const std::vector<std::string> lines = LabelLines(PhonemesOf(Phrase({"か", "ん"})));
+TEST(LabelsTest, LabelsAnUtterance) {
+    const std::vector<std::string> lines = LabelLines(PhonemesOf(UtteranceNotes({"か", "ん"})));
     const std::vector<std::string> expected = {
         "xx^xx-sil+k=a/A:xx+xx+xx/B:xx-xx_xx/C:xx_xx+xx/D:02+xx_xx/E:xx_xx!xx_xx-xx"
         "/F:xx_xx#xx_xx@xx_xx|xx_xx/G:2_0%0_xx_xx/H:xx_xx/I:xx-xx@xx+xx&xx-xx|xx+xx/J:1_2/K:1+1-2",
@@ -215,7 +207,7 @@ TEST(LabelsTest, LabelsAPhrase) {
 // The phoneme fields of each line, and each mora's place: a held vowel and
 // its closure are the mora of their note.
 TEST(LabelsTest, NamesNeighboursAndMorae) {
-    const std::vector<SungPhoneme> p = PhonemesOf(Phrase({"か", "っ", "ぱ"}));
+    const std::vector<SungPhoneme> p = PhonemesOf(UtteranceNotes({"か", "っ", "ぱ"}));
     const std::vector<std::string> lines = LabelLines(p);
     const char* const expected[] = {
         "xx^xx-sil+k=a/A:xx+xx+xx", "xx^sil-k+a=a/A:-2+1+3", "sil^k-a+a=cl/A:-2+1+3",
@@ -235,10 +227,10 @@ TEST(LabelsTest, NamesNeighboursAndMorae) {
     EXPECT_STREQ(line, "untouched");
 }
 
-// A phrase longer than two digits can count keeps every field to two, and
+// An utterance longer than two digits can count keeps every field to two, and
 // every line within kContextLabelCapacity even with the longest names.
-TEST(LabelsTest, CapsLongPhrases) {
-    const std::vector<SungPhoneme> p = PhonemesOf(Phrase(std::vector<std::string>(150, "きゃ")));
+TEST(LabelsTest, CapsLongUtterances) {
+    const std::vector<SungPhoneme> p = PhonemesOf(UtteranceNotes(std::vector<std::string>(150, "きゃ")));
     const std::vector<std::string> lines = LabelLines(p);
     ASSERT_EQ(lines.size(), 302u);
     EXPECT_NE(lines[1].find("/A:-99+1+99/"), std::string::npos) << lines[1];
@@ -256,11 +248,8 @@ TEST(LabelsTest, CapsLongPhrases) {
 // Each name a reading, a closure or a label can give is a phoneme the
 // bundled voice's trees ask about, as "*-name+*" for the phoneme itself.
 TEST(LabelsTest, NamesOnlyTheVoicesPhonemes) {
-    const std::filesystem::path voice = RANDOMSONG_VOICE_FILE;
-    if (voice.empty() || !std::filesystem::exists(voice)) {
-        GTEST_SKIP() << "no voice file: scripts/fetch-voice.sh fetches it";
-    }
-    const std::string bytes = ReadBytes(voice);
+    const std::string bytes = ReadBytes(RANDOMSONG_VOICE_FILE);
+    ASSERT_FALSE(bytes.empty()) << RANDOMSONG_VOICE_FILE;
     for (std::size_t i = 0; i < kSungPhonemeCount; ++i) {
         SCOPED_TRACE(kSungPhonemeNames[i]);
         EXPECT_NE(bytes.find(std::string("\"*-") + kSungPhonemeNames[i] + "+*\""), std::string::npos);

@@ -25,6 +25,7 @@
 #include "voice/syllable_phonemes.h"
 #include "voice/voice_file.h"
 #include "voice/voice_place.h"
+#include "voice/voice_texts.h"
 #include "voice/wav_file.h"
 
 namespace {
@@ -145,11 +146,14 @@ bool FlushStandardOutput() {
     return false;
 }
 
-// An octave shift, -3 to 3.
+// An octave shift, kMinOctave to kMaxOctave.
 bool ParseOctave(const char* text, int* octave) {
     unsigned long long magnitude = 0;
     const bool negative = text != nullptr && *text == '-';
-    if (!ParseNumber(negative ? text + 1 : text, 3, &magnitude)) return false;
+    const int limit = negative ? -kMinOctave : kMaxOctave;
+    if (!ParseNumber(negative ? text + 1 : text, static_cast<unsigned long long>(limit), &magnitude)) {
+        return false;
+    }
     *octave = negative ? -static_cast<int>(magnitude) : static_cast<int>(magnitude);
     return true;
 }
@@ -242,22 +246,6 @@ bool PrintLyricsAndTexts(const Options& options, const SongScore& score, const S
     return musicXmlWritten && ustWritten;
 }
 
-// Why a voice file cannot sing, in plain words.
-std::string VoiceFaultText(VoiceFault fault, const VoiceFacts& facts) {
-    switch (fault) {
-    case kVoiceFit: return "fits";
-    case kVoiceMissing: return "cannot be opened";
-    case kVoiceEmpty: return "is empty";
-    case kVoiceTooLarge: return "is too large to be a voice";
-    case kVoiceNotAVoice: return "is not a voice (an .htsvoice file)";
-    case kVoiceTruncated: return "is cut short: its header declares data past its end";
-    case kVoiceUnfit: break;
-    }
-    std::string text = std::string("cannot sing the song: ") + facts.unfit;
-    if (facts.phoneme[0] != '\0') text += std::string(" (") + facts.phoneme + ")";
-    return text;
-}
-
 // The voice file to sing with, checked, in path; false after a message
 // when there is none that fits.
 bool FindVoice(const Options& options, std::string* path) {
@@ -277,8 +265,8 @@ bool FindVoice(const Options& options, std::string* path) {
     if (bytes != nullptr) fault = CheckVoiceBytes(bytes, size, kSungPhonemeNames, kSungPhonemeCount, &facts);
     std::free(bytes);
     if (fault == kVoiceFit) return true;
-    std::fprintf(stderr, "songgen: the voice %s %s; no WAV written\n", path->c_str(),
-                 VoiceFaultText(fault, facts).c_str());
+    std::fprintf(stderr, "songgen: %s; no WAV written\n",
+                 VoiceRefusal(path->c_str(), fault, facts, kEnglish).c_str());
     return false;
 }
 

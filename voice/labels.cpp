@@ -64,7 +64,7 @@ void SetNeighbourPhrase(Fields f, std::size_t start, std::int32_t morae) {
     f[start + 2] = 0;
 }
 
-// The fields of a sil at an end of a phrase of morae: the word, accent
+// The fields of a sil at an end of an utterance of morae: the word, accent
 // phrase and breath group on its one side.
 void SetSilFields(Fields f, bool leading, std::int32_t morae) {
     if (morae == 0) return;
@@ -115,7 +115,7 @@ std::uint32_t PutField(std::uint8_t* dst, const FieldFormat& format, std::int32_
     return n + PutDecimal(At(dst, n), value);
 }
 
-// Line number line of p[0..count), a phrase of morae, whose phoneme line
+// Line number line of p[0..count), an utterance of morae, whose phoneme line
 // stands on mora number mora (from 1; unused for the sil lines).
 std::uint32_t PutLine(std::uint8_t* dst, const SungPhoneme* p, std::size_t count,
                       std::size_t line, std::size_t mora, std::size_t morae) {

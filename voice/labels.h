@@ -1,10 +1,10 @@
-// A phrase's phonemes as the voice's full-context labels, without times:
+// An utterance's phonemes as the voice's full-context labels, without times:
 //   p1^p2-p3+p4=p5/A:a1+a2+a3/B:b1-b2_b3/C:c1_c2+c3/D:d1+d2_d3
 //   /E:e1_e2!e3_e4-e5/F:f1_f2#f3_f4@f5_f6|f7_f8/G:g1_g2%g3_g4_g5/H:h1_h2
 //   /I:i1-i2@i3+i4&i5-i6|i7+i8/J:j1_j2/K:k1+k2-k3   (one line, no spaces)
 // p3 is the phoneme, p1 p2 the two before it, p4 p5 the two after, xx past
-// the utterance's ends. The phrase is one utterance with a sil at each end,
-// one breath group, one flat accent phrase (accent type 0) and one word, a
+// the utterance's ends. The utterance, with a sil at each end, is one
+// breath group, one flat accent phrase (accent type 0) and one word, a
 // common noun (02); each note is a mora. A holds the mora's place in the
 // accent phrase; E G, H J and B D the accent phrase, breath group and word
 // before and after, which only the sil lines have. Counts and places are
@@ -15,7 +15,7 @@
 
 #include <cstddef>
 
-#include "voice/phrase_phonemes.h"
+#include "voice/utterance_phonemes.h"
 
 constexpr unsigned kMaxLabelCount = 99;
 constexpr std::size_t kContextLabelCapacity = 256;  // bytes of one line, its terminator included

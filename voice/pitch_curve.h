@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "score/track_reader.h"
-#include "voice/phrase_timing.h"
+#include "voice/utterance_timing.h"
 
 // The default voice speaks an octave below a treble part, as a tenor sings it.
 constexpr int kDefaultOctave = -1;

@@ -33,7 +33,7 @@ void WriteLogF0(const double* logF0, std::uint32_t frameCount) {
 // say, and holds its middle state: the others, the way into the vowel and
 // out of it, keep at most kEdgeStateFrames each, and the middle one takes
 // the rest. A speaking voice would stretch them all alike, and fade a
-// phrase's last vowel into a whisper long before its note ends.
+// utterance's last vowel into a whisper long before its note ends.
 void SustainLabels(const bool* voiced, std::size_t count) {
     double* msd = g_engine.sss.sstream[kLogF0Stream].msd;
     std::size_t* duration = g_engine.sss.duration;

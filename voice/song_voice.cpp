@@ -4,16 +4,16 @@
 #include <cstdlib>
 
 #include "voice/labels.h"
-#include "voice/phrase_phonemes.h"
 #include "voice/pitch_curve.h"
 #include "voice/singer.h"
+#include "voice/utterance_phonemes.h"
 #include "voice/voice_file.h"
 
 namespace {
 
 constexpr std::size_t kTimeCapacity = 32;  // "START END " in units of 100 ns
 constexpr std::size_t kLineCapacity = kTimeCapacity + kContextLabelCapacity;
-constexpr std::int64_t kUnitsPerFrame = 50000;  // 100 ns units in 5 ms
+constexpr std::int64_t kUnitsPerFrame = std::int64_t{kVoiceFrameMicroseconds} * 10;  // 100 ns units
 
 // What one utterance needs while it is sung, in one allocation each.
 struct Work {
@@ -100,7 +100,7 @@ void PlaceLabels(const SongVoice& song, const Utterance& u, Work* w) {
 }
 
 bool Render(const SongVoice& song, const Utterance& u, Work* w) {
-    w->phonemeCount = PutPhrasePhonemes(w->phonemes, kMaxPhonemesPerSyllable * u.noteCount,
+    w->phonemeCount = PutUtterancePhonemes(w->phonemes, kMaxPhonemesPerSyllable * u.noteCount,
                                         &song.score->notes[u.firstNote], u.noteCount);
     w->lineCount = w->phonemeCount + 2;
     PutUntimedLabels(w);
@@ -146,6 +146,10 @@ std::uint32_t SongSampleCount(const SongVoice& song) {
 std::uint32_t UtteranceSampleCount(const SongVoice& song, std::uint32_t i) {
     const Utterance& u = song.utterances[i];
     return static_cast<std::uint32_t>(KeptEnd(song, u) - KeptBegin(song, u)) * kVoiceFramePeriod;
+}
+
+std::uint32_t NextUtteranceSampleCount(const SongVoice& song) {
+    return song.nextUtterance < song.utteranceCount ? UtteranceSampleCount(song, song.nextUtterance) : 0;
 }
 
 bool SingUtterance(SongVoice* song, std::int16_t* out) {

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "score/track_reader.h"
-#include "voice/phrase_timing.h"
 #include "voice/sound.h"
+#include "voice/utterance_timing.h"
 
 struct SongVoice {
     const SongScore* score;
@@ -30,7 +30,11 @@ std::uint32_t SongSampleCount(const SongVoice& song);
 // The samples that utterance i gives the song; they follow those of i - 1.
 std::uint32_t UtteranceSampleCount(const SongVoice& song, std::uint32_t i);
 
-// Sings the next utterance and puts its UtteranceSampleCount samples at
+// The samples that the next SingUtterance puts at out; 0 once every
+// utterance is sung.
+std::uint32_t NextUtteranceSampleCount(const SongVoice& song);
+
+// Sings the next utterance and puts its NextUtteranceSampleCount samples at
 // out. False, with out untouched, when the engine fails or no memory is left;
 // the utterances after it can still be sung.
 bool SingUtterance(SongVoice* song, std::int16_t* out);

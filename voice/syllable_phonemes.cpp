@@ -241,3 +241,10 @@ const char* const kSungPhonemeNames[] = {
     "f",  "b",  "by", "p",  "py", "m",  "my", "y",   "r",  "ry", "w",  "v",
 };
 const std::size_t kSungPhonemeCount = sizeof kSungPhonemeNames / sizeof kSungPhonemeNames[0];
+
+bool IsSungPhoneme(const char* name) {
+    for (std::size_t i = 0; i < kSungPhonemeCount; ++i) {
+        if (std::strcmp(kSungPhonemeNames[i], name) == 0) return true;
+    }
+    return false;
+}

@@ -38,4 +38,7 @@ SyllableReading ReadSyllable(const std::uint8_t* text, std::size_t size);
 extern const char* const kSungPhonemeNames[];
 extern const std::size_t kSungPhonemeCount;
 
+// True when name (terminated) is one of kSungPhonemeNames.
+bool IsSungPhoneme(const char* name);
+
 #endif  // RANDOMSONG_VOICE_SYLLABLE_PHONEMES_H

@@ -193,7 +193,7 @@ VoiceFault CheckStream(const Header& h, Span stream, std::uint32_t i, VoiceFacts
         if (fault != kVoiceFit) return fault;
     }
     if (i == 1 && (!Equals(stream, "LF0") || length != 1 || msd != 1)) {
-        facts->unfit = "its second stream is not a log F0 of one value with voicing";
+        facts->misfit = kMisfitPitch;
         return kVoiceUnfit;
     }
     return kVoiceFit;
@@ -224,11 +224,11 @@ VoiceFault CheckGlobal(const Header& h, VoiceFacts* facts) {
         return kVoiceNotAVoice;
     }
     if (facts->samplingRate != kVoiceSamplingRate || facts->framePeriod != kVoiceFramePeriod) {
-        facts->unfit = "its sampling rate or frame period is not 48000 Hz and 240 samples";
+        facts->misfit = kMisfitRate;
     } else if (!Equals(format, "HTS_TTS_JPN")) {
-        facts->unfit = "its labels are not in the Japanese full-context format";
+        facts->misfit = kMisfitLabels;
     }
-    return facts->unfit != nullptr ? kVoiceUnfit : kVoiceFit;
+    return facts->misfit != kMisfitNone ? kVoiceUnfit : kVoiceFit;
 }
 
 // Each phoneme is asked about in the duration tree ("*^a-*"), which
@@ -243,12 +243,14 @@ VoiceFault CheckPhonemes(const Header& h, const char* const* phonemes, std::size
         return kVoiceNotAVoice;
     }
     ++value.at;
+    // CheckPositions has held this range to the data already; the read
+    // below stays bounded where it happens all the same.
     if (!TakeNumber(&value, ',', &last) || h.data.at + last >= h.data.end) return kVoiceNotAVoice;
     const Span tree = {h.data.at + first, h.data.at + last + 1};
     for (std::size_t i = 0; i < count; ++i) {
         char pattern[sizeof facts->phoneme + 2] = "^";
         const std::size_t n = std::strlen(phonemes[i]);
-        facts->unfit = "it lacks a phoneme";
+        facts->misfit = kMisfitPhoneme;
         if (n + 1 > sizeof facts->phoneme) return kVoiceUnfit;
         std::memcpy(pattern + 1, phonemes[i], n);
         pattern[n + 1] = '-';
@@ -257,7 +259,7 @@ VoiceFault CheckPhonemes(const Header& h, const char* const* phonemes, std::size
             return kVoiceUnfit;
         }
     }
-    facts->unfit = nullptr;
+    facts->misfit = kMisfitNone;
     return kVoiceFit;
 }
 

@@ -23,17 +23,28 @@ enum VoiceFault : std::uint8_t {
 constexpr std::uint32_t kVoiceMaxSize = 64u << 20;     // bytes; the bundled voice has 1.17 MB
 constexpr std::uint32_t kVoiceSamplingRate = 48000;    // samples a second, the WAV's rate
 constexpr std::uint32_t kVoiceFramePeriod = 240;       // samples a frame: 5 ms
+constexpr std::uint32_t kVoiceFrameMicroseconds =      // 5000
+    static_cast<std::uint32_t>(std::uint64_t{kVoiceFramePeriod} * 1000000 / kVoiceSamplingRate);
 constexpr std::uint32_t kVoiceLineCapacity = 1024;     // the engine's buffer for one text line
 
-// What the walk found; unfit names what does not fit when the fault is
-// kVoiceUnfit (a static text, or a phoneme's name in phoneme).
+// What does not fit in a voice that is kVoiceUnfit.
+enum VoiceMisfit : std::uint8_t {
+    kMisfitNone,
+    kMisfitRate,      // its sampling rate or frame period is not the singer's
+    kMisfitLabels,    // its labels are not the Japanese full-context ones
+    kMisfitPitch,     // its second stream is not a log F0 with voicing
+    kMisfitPhoneme,   // it lacks the phoneme named in VoiceFacts::phoneme
+};
+
+// What the walk found; misfit says what does not fit when the fault is
+// kVoiceUnfit, and kMisfitNone otherwise.
 struct VoiceFacts {
     std::uint32_t samplingRate;
     std::uint32_t framePeriod;
     std::uint32_t stateCount;   // states per phoneme
     std::uint32_t streamCount;  // 2 or 3: spectrum, log F0 and perhaps low-pass filter
     std::uint32_t dataOffset;   // bytes before the data, "[DATA]\n" included
-    const char* unfit;
+    VoiceMisfit misfit;
     char phoneme[8];            // the first phoneme the voice lacks, terminated
 };
 

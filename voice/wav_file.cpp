@@ -8,9 +8,9 @@
 
 namespace {
 
-// Utterance i's samples, encoded, to sink.
-bool SingInto(SongVoice* song, std::uint32_t i, WavSink sink, void* context) {
-    const std::uint32_t count = UtteranceSampleCount(*song, i);
+// The next utterance's samples, encoded, to sink.
+bool SingInto(SongVoice* song, WavSink sink, void* context) {
+    const std::uint32_t count = NextUtteranceSampleCount(*song);
     auto* samples = static_cast<std::int16_t*>(std::malloc(std::size_t{count} * sizeof(std::int16_t) + 1));
     auto* bytes = static_cast<std::uint8_t*>(std::malloc(std::size_t{count} * 2 + 1));
     bool ok = samples != nullptr && bytes != nullptr && SingUtterance(song, samples);
@@ -34,7 +34,7 @@ bool SingWav(SongVoice* song, WavSink sink, void* context) {
     std::uint8_t header[kWavHeaderSize];
     PutWavHeader(header, SongSampleCount(*song), kVoiceSamplingRate);
     bool ok = SongSampleCount(*song) <= kWavMaxSamples && sink(context, header, kWavHeaderSize);
-    for (std::uint32_t i = 0; ok && i < song->utteranceCount; ++i) ok = SingInto(song, i, sink, context);
+    while (ok && song->nextUtterance < song->utteranceCount) ok = SingInto(song, sink, context);
     return ok;
 }
 

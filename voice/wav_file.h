@@ -10,8 +10,8 @@
 // Takes size bytes of the WAV, in order; false to stop.
 using WavSink = bool (*)(void* context, const std::uint8_t* bytes, std::uint32_t size);
 
-// Sings every utterance of song, from the first, and hands the WAV's
-// header and then each utterance's samples to sink. False when an
+// Sings every utterance of song yet to sing (all of them after BeginSong)
+// and hands the WAV's header and then each utterance's samples to sink. False when an
 // utterance cannot be sung, no memory is left or sink says stop.
 bool SingWav(SongVoice* song, WavSink sink, void* context);
 

@@ -2,6 +2,8 @@
 
 #include <cassert>
 
+#include "common/put_cursor.h"
+
 namespace {
 
 constexpr std::uint16_t kFormatPcm = 1;
@@ -30,10 +32,6 @@ std::uint32_t Put32(std::uint8_t* dst, std::uint32_t value) {
         for (int i = 0; i < 4; ++i) dst[i] = static_cast<std::uint8_t>((value >> (8 * i)) & 0xFF);
     }
     return 4;
-}
-
-std::uint8_t* At(std::uint8_t* dst, std::uint32_t offset) {
-    return dst != nullptr ? dst + offset : nullptr;
 }
 
 }  // namespace

@@ -4,19 +4,20 @@
 // page is idle. It stays suspended until a press resumes it.
 import { whenLongIdle } from './tasks.js';
 
-const SAMPLE_RATE = 48000;
-
-let g_context = null;  // the context, once made
+let g_context = null;     // the context, once made
+let g_sampleRate = null;  // the rate it is made at: the voice's, from prepareAudio
 
 // The context, made now if it has not been yet.
 export function audioContext() {
-  g_context ??= new AudioContext({ latencyHint: 'interactive', sampleRate: SAMPLE_RATE });
+  g_context ??= new AudioContext({ latencyHint: 'interactive', sampleRate: g_sampleRate ?? undefined });
   return g_context;
 }
 
-// Makes the context in the page's next long idle period. A browser that
-// cannot make one says so when 再生 asks for it.
-export function prepareAudio() {
+// Makes the context at sampleRate (the voice's: its samples then play as
+// they are) in the page's next long idle period. A browser that cannot make
+// one says so when 再生 asks for it.
+export function prepareAudio(sampleRate) {
+  g_sampleRate = sampleRate;
   return whenLongIdle().then(() => {
     try {
       audioContext();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/globals.h"
+#include "common/output_names.h"
 #include "common/source_limits.h"
 #include "headless/reported_song.h"
 #include "headless/source_texts.h"
@@ -21,18 +22,20 @@
 #include "platform/text_codec.h"
 #include "platform/winapi.h"
 #include "score/song_texts.h"
+#include "voice/voice_file.h"
+#include "web/whole_file.h"
 
 namespace {
 
 enum Output { kOutputLyrics, kOutputSong, kOutputMusicXml, kOutputUst, kOutputCount };
 
-const char* const kOutputNames[] = {"tmp.txt", "random.mid"};
+const char* const kOutputNames[] = {kLyricsFileName, kSongFileName};
 
 // What the last call handed to the page: NUL-terminated UTF-8 texts, the
 // words in each TextLanguage, and the bytes of the files.
 struct Result {
-    std::string reason[2];
-    std::string leftOut[2];
+    std::string reason[kLanguageCount];
+    std::string leftOut[kLanguageCount];
     std::string resultText;
     std::vector<std::uint8_t> outputs[kOutputCount];
 };
@@ -66,25 +69,6 @@ bool IsLanguage(int language) {
 const char* KeepLabel(const char* text) {
     g_label = Cp932ToUtf8(text, std::strlen(text));
     return g_label.c_str();
-}
-
-bool WriteWholeFile(const char* name, const std::uint8_t* bytes, std::uint32_t size) {
-    std::FILE* file = std::fopen(name, "wb");
-    if (file == nullptr) return false;
-    const bool ok = std::fwrite(bytes, 1, size, file) == size;
-    return std::fclose(file) == 0 && ok;
-}
-
-std::vector<std::uint8_t> ReadWholeFile(const char* name) {
-    std::vector<std::uint8_t> bytes;
-    std::FILE* file = std::fopen(name, "rb");
-    if (file == nullptr) return bytes;
-    std::uint8_t chunk[4096];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) {
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    }
-    std::fclose(file);
-    return bytes;
 }
 
 // A source over the limit as saved, refused from its size alone: so much of
@@ -146,6 +130,12 @@ EMSCRIPTEN_KEEPALIVE const char* rs_scale_text(int key) {
     char text[kScaleTextSize];
     KeyScaleText(static_cast<std::int8_t>(key), text);
     return KeepLabel(text);
+}
+
+// Samples a second of the singer's voice, for an audio context made before
+// the singer is loaded.
+EMSCRIPTEN_KEEPALIVE std::uint32_t rs_voice_sample_rate() {
+    return kVoiceSamplingRate;
 }
 
 // The most bytes of a source that rs_generate reads: a source saved larger

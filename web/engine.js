@@ -47,6 +47,8 @@ function makeEngine(m) {
   // The most of a source's bytes the engine reads: a source saved larger is
   // refused by its saved size alone.
   const sourceBytesNeeded = m._rs_source_bytes_needed();
+  // Samples a second of the singer's voice, for the page's audio context.
+  const voiceSampleRate = m._rs_voice_sample_rate();
   const checkKey = (key) => {
     if (!Number.isInteger(key) || key < 0 || key >= keyCount) {
       throw new RangeError(`no key ${key}`);
@@ -60,6 +62,7 @@ function makeEngine(m) {
   return {
     keyCount,
     sourceBytesNeeded,
+    voiceSampleRate,
     // The page's words for a source saved as size bytes, refused by its size
     // alone (over sourceBytesNeeded); '' for a size the engine takes.
     sizeRefusal(size) {

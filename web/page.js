@@ -213,7 +213,7 @@ async function start() {
   // page can be used, and the worker once they have, to keep what the page
   // fetched.
   Promise.all([loadListening(), voice.loadVoice()]).finally(() => startOfflineSupport($('offline-status')));
-  prepareAudio();
+  prepareAudio(engine.voiceSampleRate);
 }
 
 start().catch((error) => {

@@ -8,54 +8,33 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
+#include <string>
 #include <vector>
 
 #include "score/track_reader.h"
-#include "smf/smf_writer.h"
-#include "voice/phrase_timing.h"
 #include "voice/pitch_curve.h"
 #include "voice/singer.h"
 #include "voice/song_voice.h"
 #include "voice/syllable_phonemes.h"
+#include "voice/utterance_timing.h"
 #include "voice/voice_file.h"
+#include "voice/voice_texts.h"
 #include "voice/wav_writer.h"
+#include "web/whole_file.h"
 
 namespace {
-
-// What rs_load_voice returns when the voice passed the check but the engine
-// could not load it or its file could not be written.
-constexpr int kVoiceNotLoaded = 100;
 
 constexpr char kVoiceName[] = "voice.htsvoice";  // in the module's in-memory file system
 
 std::vector<std::uint8_t> g_voiceBytes;  // the page's voice file, until it is loaded
 bool g_voiceLoaded;                      // the engine holds a voice
+std::string g_voiceReason[kLanguageCount];  // why the last voice was not loaded, UTF-8
 std::vector<std::uint8_t> g_songFile;    // the page's song file, while a song begins
 SongScore g_score;                       // the song being sung, read from g_songFile
 SongVoice g_song;                        // its utterances and where the singing is
 std::uint8_t g_wavHeader[kWavHeaderSize];     // the header of its WAV
 std::vector<std::int16_t> g_samples;     // the last utterance sung
 std::vector<std::uint8_t> g_pcm;         // the same, as the WAV's bytes
-
-bool WriteWholeFile(const char* name, const std::vector<std::uint8_t>& bytes) {
-    std::FILE* file = std::fopen(name, "wb");
-    if (file == nullptr) return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && ok;
-}
-
-// Reads a song file as this program writes it: its first kHeaderBlockSize
-// bytes go where the track reader takes the tempo from, the track's events
-// (the end of track included) follow them.
-bool ReadSongFile(const std::vector<std::uint8_t>& file, int key, SongScore* score) {
-    score->complete = false;
-    if (file.size() <= kHeaderBlockSize || std::memcmp(file.data(), "MThd", 4) != 0) return false;
-    std::memcpy(g_headerBlock, file.data(), kHeaderBlockSize);
-    const auto eventBytes = static_cast<std::uint32_t>(file.size() - kHeaderBlockSize);
-    return ReadSongTrack(file.data() + kHeaderBlockSize, eventBytes, nullptr,
-                         static_cast<std::int8_t>(key), score);
-}
 
 }  // namespace
 
@@ -69,9 +48,8 @@ EMSCRIPTEN_KEEPALIVE std::uint8_t* rs_voice_buffer(std::uint32_t size) {
 }
 
 // Checks the bytes of rs_voice_buffer as songgen checks its voice file and
-// loads them. Returns 0 (kVoiceFit) when the voice is loaded, a VoiceFault
-// when it is not a voice the singer can sing with, kVoiceNotLoaded when the
-// engine could not load it.
+// loads them. Returns 1 when the voice is loaded, 0 when it is not, for the
+// reason rs_voice_reason gives.
 EMSCRIPTEN_KEEPALIVE int rs_load_voice() {
     ReleaseSinger();
     g_voiceLoaded = false;
@@ -82,12 +60,24 @@ EMSCRIPTEN_KEEPALIVE int rs_load_voice() {
         fault = CheckVoiceBytes(g_voiceBytes.data(), size, kSungPhonemeNames, kSungPhonemeCount,
                                 &facts);
     }
-    const bool written = fault == kVoiceFit && WriteWholeFile(kVoiceName, g_voiceBytes);
+    const bool written = fault == kVoiceFit && WriteWholeFile(kVoiceName, g_voiceBytes.data(), size);
     std::vector<std::uint8_t>().swap(g_voiceBytes);
-    if (fault != kVoiceFit) return fault;
     g_voiceLoaded = written && LoadSinger(kVoiceName);
-    std::remove(kVoiceName);  // the engine keeps what it loaded
-    return g_voiceLoaded ? kVoiceFit : kVoiceNotLoaded;
+    if (written) std::remove(kVoiceName);  // the engine keeps what it loaded
+    for (const TextLanguage language : {kEnglish, kJapanese}) {
+        g_voiceReason[language] = g_voiceLoaded         ? ""
+                                  : fault != kVoiceFit ? VoiceRefusal(kVoiceName, fault, facts, language)
+                                                       : VoiceNotLoaded(kVoiceName, language);
+    }
+    return g_voiceLoaded ? 1 : 0;
+}
+
+// Why the last voice handed to rs_load_voice was not loaded, in language
+// (a TextLanguage: 0 songgen's English, 1 the page's Japanese), UTF-8;
+// empty once one is loaded or for no such language.
+EMSCRIPTEN_KEEPALIVE const char* rs_voice_reason(int language) {
+    if (language != kEnglish && language != kJapanese) return "";
+    return g_voiceReason[language].c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE int rs_default_octave() {
@@ -106,7 +96,8 @@ EMSCRIPTEN_KEEPALIVE std::uint8_t* rs_song_buffer(std::uint32_t size) {
 // number of utterances, or -1 when no voice is loaded, the bytes are not a
 // song file of this program's or octave is out of range.
 EMSCRIPTEN_KEEPALIVE int rs_begin_song(int key, int octave) {
-    const bool read = ReadSongFile(g_songFile, key, &g_score);
+    const bool read = ReadSongFile(g_songFile.data(), static_cast<std::uint32_t>(g_songFile.size()), nullptr,
+                                   static_cast<std::int8_t>(key), &g_score);
     std::vector<std::uint8_t>().swap(g_songFile);
     if (!g_voiceLoaded || !read || octave < kMinOctave || octave > kMaxOctave) return -1;
     if (!BeginSong(&g_song, &g_score, octave)) return -1;
@@ -115,9 +106,18 @@ EMSCRIPTEN_KEEPALIVE int rs_begin_song(int key, int octave) {
     return static_cast<int>(g_song.utteranceCount);
 }
 
-// The WAV header of the song begun: kWavHeaderSize bytes.
+// The WAV header of the song begun: rs_wav_header_size bytes.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* rs_wav_header() {
     return g_wavHeader;
+}
+
+EMSCRIPTEN_KEEPALIVE std::uint32_t rs_wav_header_size() {
+    return kWavHeaderSize;
+}
+
+// Samples a second, of the voice and its WAV.
+EMSCRIPTEN_KEEPALIVE std::uint32_t rs_sample_rate() {
+    return kVoiceSamplingRate;
 }
 
 EMSCRIPTEN_KEEPALIVE std::uint32_t rs_song_samples() {
@@ -151,7 +151,7 @@ EMSCRIPTEN_KEEPALIVE std::uint32_t rs_utterance_samples(std::uint32_t i) {
 EMSCRIPTEN_KEEPALIVE int rs_sing_utterance() {
     const std::uint32_t i = g_song.nextUtterance;
     if (i >= g_song.utteranceCount) return -1;
-    const std::uint32_t count = UtteranceSampleCount(g_song, i);
+    const std::uint32_t count = NextUtteranceSampleCount(g_song);
     g_samples.assign(count, 0);
     g_pcm.assign(std::size_t{count} * 2, 0);
     if (!SingUtterance(&g_song, g_samples.data())) return -1;

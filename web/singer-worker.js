@@ -1,13 +1,13 @@
 // The singer's worker: loads sing.wasm and the voice, then sings each song
-// it is given phrase by phrase, posting each phrase as soon as it is sung,
-// so that the page can play the first while the rest are sung. A new song
-// stops the one before it between two phrases.
+// it is given utterance by utterance, posting each one as soon as it is
+// sung, so that the page can play the first while the rest are sung. A new song
+// stops the one before it between two utterances.
 //
 // Messages in:  {type: 'load', voiceUrl}
 //               {type: 'song', id, songFile, key, octave}
 // Messages out: {type: 'loaded'} or {type: 'failed', id, message}
 //               {type: 'song', id, song} (beginSong's answer)
-//               {type: 'phrase', id, phrase} for each phrase in order
+//               {type: 'utterance', id, utterance} for each utterance in order
 import { loadVoiceEngine } from './voice-engine.js';
 
 let g_engine = null;  // the singer once loaded, for the songs
@@ -20,18 +20,18 @@ async function load(voiceUrl) {
   postMessage({ type: 'loaded' });
 }
 
-// Lets a message that came in while a phrase was sung be handled.
+// Lets a message that came in while an utterance was sung be handled.
 const nextTurn = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 async function sing({ id, songFile, key, octave }) {
   g_songId = id;
   const song = g_engine.beginSong(songFile, key, octave ?? g_engine.defaultOctave);
   postMessage({ type: 'song', id, song });
-  for (let i = 0; i < song.phrases.length; i += 1) {
+  for (let i = 0; i < song.utterances.length; i += 1) {
     await nextTurn();
     if (g_songId !== id) return;
-    const phrase = g_engine.singPhrase(i);
-    postMessage({ type: 'phrase', id, phrase }, [phrase.samples.buffer, phrase.bytes.buffer]);
+    const utterance = g_engine.singUtterance(i);
+    postMessage({ type: 'utterance', id, utterance }, [utterance.samples.buffer, utterance.bytes.buffer]);
   }
 }
 

@@ -1,26 +1,20 @@
 // The bridge to the singer: songgen's voice code compiled to sing.wasm. It
 // takes the voice file's bytes once, then a song file (random.mid's bytes)
-// and sings it one phrase (a run of notes between rests) at a time, in
-// order. The WAV's header and each phrase's bytes come from the wasm: joined
+// and sings it one utterance (a run of notes between rests) at a time, in
+// order. The WAV's header and each utterance's bytes come from the wasm: joined
 // in order (singer.js's joinWav) they are the file songgen --wav writes.
 import createSingModule from './sing-glue.js';
 
-// What rs_load_voice says of a voice file it refused.
-const VOICE_FAULTS = [
-  '',
-  'the voice file could not be read',
-  'the voice file is empty',
-  'the voice file is too large',
-  'the file is not a voice (.htsvoice)',
-  'the voice file is truncated',
-  'the voice does not fit the singer (its rate, streams or phonemes)',
-];
-const VOICE_NOT_LOADED = 100;
+// The languages of the singer's words (a TextLanguage): songgen's, and the
+// page's.
+const ENGLISH = 0;
+
+const decoder = new TextDecoder();
 
 // Loads the singer with the voice file's bytes, voice; options go to the
 // module factory as they are (node passes wasmBinary, say). The wasm is
-// fetched beside this module. Rejects with the reason when the voice is
-// refused.
+// fetched beside this module. Rejects with the singer's reason, in
+// songgen's words, when the voice is refused.
 export async function loadVoiceEngine(voice, options = {}) {
   const module = await createSingModule({
     locateFile: (path) => new URL(path.endsWith('.wasm') ? 'sing.wasm' : path,
@@ -32,58 +26,62 @@ export async function loadVoiceEngine(voice, options = {}) {
   // A buffer's allocation may grow the memory: HEAPU8 is taken after it.
   const at = module._rs_voice_buffer(voice.length);
   module.HEAPU8.set(voice, at);
-  const fault = module._rs_load_voice();
-  if (fault !== 0) {
-    throw new Error(fault === VOICE_NOT_LOADED ? 'the voice could not be loaded'
-      : VOICE_FAULTS[fault] ?? 'the voice was refused');
-  }
+  if (module._rs_load_voice() !== 1) throw new Error(text(module, module._rs_voice_reason(ENGLISH)));
   return makeVoiceEngine(module);
+}
+
+// The NUL-terminated UTF-8 text at pointer in m's memory.
+function text(m, pointer) {
+  const end = m.HEAPU8.indexOf(0, pointer);
+  return decoder.decode(m.HEAPU8.subarray(pointer, end));
 }
 
 function makeVoiceEngine(m) {
   const defaultOctave = m._rs_default_octave();
-  let phraseCount = 0;  // of the song begun
-  let nextPhrase = 0;   // the one singPhrase sings next
+  const sampleRate = m._rs_sample_rate();
+  const headerSize = m._rs_wav_header_size();
+  let utteranceCount = 0;  // of the song begun
+  let nextUtterance = 0;   // the one singUtterance sings next
   return {
     defaultOctave,
     // Begins the song of songFile (random.mid's bytes) composed in key:
-    // its WAV header, its length in samples, its phrases (first note, notes
+    // its WAV header, its length in samples, its utterances (first note, notes
     // and samples of each, in order) and the sample where each note's
     // onset falls.
     beginSong(songFile, key, octave = defaultOctave) {
       const at = m._rs_song_buffer(songFile.length);
       m.HEAPU8.set(songFile, at);
-      phraseCount = m._rs_begin_song(key, octave);
-      nextPhrase = 0;
-      if (phraseCount < 0) {
-        phraseCount = 0;
+      utteranceCount = m._rs_begin_song(key, octave);
+      nextUtterance = 0;
+      if (utteranceCount < 0) {
+        utteranceCount = 0;
         throw new Error('the song could not be sung: not a song file of this program');
       }
       const header = m._rs_wav_header();
-      const phrases = Array.from({ length: phraseCount }, (_, i) => ({
+      const utterances = Array.from({ length: utteranceCount }, (_, i) => ({
         firstNote: m._rs_utterance_first_note(i),
         noteCount: m._rs_utterance_note_count(i),
         sampleCount: m._rs_utterance_samples(i),
       }));
-      const noteCount = phrases.reduce((sum, phrase) => sum + phrase.noteCount, 0);
+      const noteCount = utterances.reduce((sum, utterance) => sum + utterance.noteCount, 0);
       return {
-        sampleRate: 48000,
+        sampleRate,
         sampleCount: m._rs_song_samples(),
-        header: m.HEAPU8.slice(header, header + 44),
-        phrases,
+        header: m.HEAPU8.slice(header, header + headerSize),
+        utterances,
         noteOnsets: Array.from({ length: noteCount }, (_, i) => m._rs_note_onset_sample(i)),
       };
     },
-    // Sings phrase index, which must be the next one: its samples (16-bit),
+    // Sings utterance index, which must be the next one: its samples (16-bit),
     // the same as the WAV's bytes, and the wasm memory's size after it
     // (bytes; a wasm memory never shrinks, so that is its peak so far).
-    singPhrase(index) {
-      if (index !== nextPhrase || index >= phraseCount) {
-        throw new RangeError(`phrase ${index} is not the next to sing (${nextPhrase} of ${phraseCount})`);
+    singUtterance(index) {
+      if (index !== nextUtterance || index >= utteranceCount) {
+        throw new RangeError(`utterance ${index} is not the next to sing (${nextUtterance} of ${utteranceCount})`);
       }
-      nextPhrase += 1;
+      nextUtterance += 1;
       const count = m._rs_utterance_samples(index);
-      if (m._rs_sing_utterance() !== index) throw new Error(`phrase ${index} could not be sung`);
+      if (m._rs_sing_utterance() !== index) throw new Error(`utterance ${index} could not be sung`);
       const samples = m._rs_samples() >> 1;
       const pcm = m._rs_pcm();
       return {

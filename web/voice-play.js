@@ -2,9 +2,9 @@
 // player's tone (電子音). The singer (singer.js, its worker, sing.wasm and
 // the voice) is large and loads once the page is idle; until it has, and
 // where it cannot load (which the control's note says), the tone plays.
-// Each song made is sung in the worker phrase by phrase in the background:
-// Play schedules each phrase on the audio clock at its place in the song as
-// it arrives, and download-voice offers the whole WAV once every phrase is
+// Each song made is sung in the worker utterance by utterance in the background:
+// Play schedules each utterance on the audio clock at its place in the song as
+// it arrives, and download-voice offers the whole WAV once every utterance is
 // there. Play, stop and the follow-along take the player's own callbacks
 // (attachPlayer), so that listen.js drives either alike.
 import { audioContext } from './audio.js';
@@ -12,7 +12,7 @@ import { afterPaint, nextTask, whenIdle } from './tasks.js';
 
 const SUNG = 'sung';
 const LOADING_TEXT = '歌声を読み込み中です。届くまでは電子音で再生します。';
-// Seconds from a phrase's arrival to its sound, for the first phrase of a
+// Seconds from an utterance's arrival to its sound, for the first utterance of a
 // song played: time for the samples to reach the audio thread.
 const LEAD = 0.05;
 // Milliseconds that play() waits for the audio context to run, as the
@@ -49,7 +49,7 @@ function say(text) {
   g_ui.note.textContent = text;
 }
 
-// Offers the WAV made of parts (its header and phrases' bytes), or none.
+// Offers the WAV made of parts (its header and utterances' bytes), or none.
 function setWav(parts) {
   if (g_wavUrl) URL.revokeObjectURL(g_wavUrl);
   g_wavUrl = parts ? URL.createObjectURL(new Blob(parts, { type: 'audio/wav' })) : null;
@@ -105,20 +105,20 @@ export async function loadVoice() {
   if (g_song) singSong();
 }
 
-// The phrase's samples as an audio buffer of context.
-function phraseBuffer(context, samples, sampleRate) {
+// The utterance's samples as an audio buffer of context.
+function utteranceBuffer(context, samples, sampleRate) {
   const buffer = context.createBuffer(1, samples.length, sampleRate);
   const channel = buffer.getChannelData(0);
   for (let i = 0; i < samples.length; i += 1) channel[i] = samples[i] / 32768;
   return buffer;
 }
 
-// Plays phrase (its samples from sample `at` of the song) on context at its
-// place after start, the song's sample 0 in audio time; a phrase that
+// Plays utterance (its samples from sample `at` of the song) on context at its
+// place after start, the song's sample 0 in audio time; an utterance that
 // arrives after its time starts where the song stands by then.
-function schedulePhrase(context, phrase, at, start, sampleRate) {
+function scheduleUtterance(context, utterance, at, start, sampleRate) {
   const source = context.createBufferSource();
-  source.buffer = phraseBuffer(context, phrase.samples, sampleRate);
+  source.buffer = utteranceBuffer(context, utterance.samples, sampleRate);
   source.connect(context.destination);
   const when = start + at / sampleRate;
   const late = Math.max(0, context.currentTime - when);
@@ -150,16 +150,16 @@ function followVoice(playing) {
   playing.frame = requestAnimationFrame(() => followVoice(playing));
 }
 
-// Schedules each phrase of the song playing as the worker gives it; the
-// song stops once its last phrase has sounded.
-async function schedulePhrases(playing) {
+// Schedules each utterance of the song playing as the worker gives it; the
+// song stops once its last utterance has sounded.
+async function scheduleUtterances(playing) {
   const info = await playing.song.info;
   playing.sampleRate = info.sampleRate;
   playing.onsets = info.noteOnsets;
   let at = 0;
-  for (let i = 0; i < info.phrases.length; i += 1) {
-    const phrase = await g_singer.singPhrase(i);
-    // A phrase already sung is scheduled in a task of its own, the first
+  for (let i = 0; i < info.utterances.length; i += 1) {
+    const utterance = await g_singer.singUtterance(i);
+    // An utterance already sung is scheduled in a task of its own, the first
     // once the press is answered on screen: a whole song at once would hold
     // up the page.
     await (i === 0 ? afterPaint() : nextTask());
@@ -169,10 +169,10 @@ async function schedulePhrases(playing) {
       playing.firstSound = performance.now() + (LEAD + outputDelay()) * 1000;
       followVoice(playing);
     }
-    const source = schedulePhrase(g_context, phrase, at, playing.start, info.sampleRate);
+    const source = scheduleUtterance(g_context, utterance, at, playing.start, info.sampleRate);
     playing.sources.push(source);
-    at += phrase.samples.length;
-    if (i === info.phrases.length - 1) source.onended = () => g_playing === playing && stop();
+    at += utterance.samples.length;
+    if (i === info.utterances.length - 1) source.onended = () => g_playing === playing && stop();
   }
 }
 
@@ -196,13 +196,13 @@ export function play() {
     g_on.silent(String(error?.message ?? error));
     return;
   }
-  const playing = { song: g_song, sources: [], start: 0, sampleRate: 48000, onsets: [], lit: -1, frame: 0,
-                    firstSound: null };
+  const playing = { song: g_song, sources: [], start: 0, sampleRate: g_context.sampleRate, onsets: [], lit: -1,
+                    frame: 0, firstSound: null };
   g_playing = playing;
   g_on.state(true);
   g_startWait = setTimeout(checkStarted, START_WAIT_MS);
   g_context.resume().catch((error) => checkStarted(String(error?.message ?? error)));
-  schedulePhrases(playing).catch((error) => {
+  scheduleUtterances(playing).catch((error) => {
     if (g_playing !== playing) return;
     stop();
     say(`この歌は歌声で歌えません（${error?.message ?? error}）`);
@@ -228,10 +228,10 @@ export const testHooks = {
   playingNow() {
     return g_playing && { sample: sampleNow(g_playing), firstSound: g_playing.firstSound, lit: g_playing.lit };
   },
-  // Every phrase of the song last made, once sung.
-  async phrases() {
+  // Every utterance of the song last made, once sung.
+  async utterances() {
     const info = await g_song.info;
-    return Promise.all(info.phrases.map((_, i) => g_singer.singPhrase(i)));
+    return Promise.all(info.utterances.map((_, i) => g_singer.singUtterance(i)));
   },
   // The first `seconds` of the song last made, as play() schedules it,
   // rendered on an offline context: its samples and its notes' onsets.
@@ -239,10 +239,10 @@ export const testHooks = {
     const info = await g_song.info;
     const context = new OfflineAudioContext(1, Math.round(seconds * info.sampleRate), info.sampleRate);
     let at = 0;
-    for (let i = 0; i < info.phrases.length && at < context.length; i += 1) {
-      const phrase = await g_singer.singPhrase(i);
-      schedulePhrase(context, phrase, at, 0, info.sampleRate);
-      at += phrase.samples.length;
+    for (let i = 0; i < info.utterances.length && at < context.length; i += 1) {
+      const utterance = await g_singer.singUtterance(i);
+      scheduleUtterance(context, utterance, at, 0, info.sampleRate);
+      at += utterance.samples.length;
     }
     return { samples: (await context.startRendering()).getChannelData(0), onsets: info.noteOnsets };
   },

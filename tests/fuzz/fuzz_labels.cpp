@@ -1,6 +1,7 @@
-// A phrase's phonemes and labels from arbitrary syllables. The source text is
-// cut as the lyrics cut it (two bytes, four with a joined small kana), a CR
-// ending a phrase; each phrase is sung, labelled and checked.
+// An utterance's phonemes and labels from arbitrary syllables. The source
+// text is cut as the lyrics cut it (two bytes, four with a joined small
+// kana), a CR ending a line; each line is sung as one utterance, labelled
+// and checked.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,16 +10,10 @@
 #include "fuzz_input.h"
 #include "lyrics/syllables.h"
 #include "voice/labels.h"
-#include "voice/phrase_phonemes.h"
+#include "voice/syllable_phonemes.h"
+#include "voice/utterance_phonemes.h"
 
 namespace {
-
-bool IsSungPhoneme(const char* name) {
-    for (std::size_t i = 0; i < kSungPhonemeCount; ++i) {
-        if (std::strcmp(kSungPhonemeNames[i], name) == 0) return true;
-    }
-    return false;
-}
 
 // Each note gives its phonemes in order, a consonant before its vowel and a
 // hold before its closure, all with the voice's names.
@@ -57,13 +52,13 @@ void CheckLabels(const SungPhoneme* p, std::size_t n) {
     FUZZ_CHECK(start == size);
 }
 
-void CheckPhrase(const std::vector<ScoreNote>& notes) {
+void CheckUtterance(const std::vector<ScoreNote>& notes) {
     if (notes.empty()) return;
     std::vector<SungPhoneme> p(kMaxPhonemesPerSyllable * notes.size());
-    const std::size_t n = PutPhrasePhonemes(p.data(), p.size(), notes.data(), notes.size());
+    const std::size_t n = PutUtterancePhonemes(p.data(), p.size(), notes.data(), notes.size());
     CheckPhonemes(p.data(), n, notes.size());
     const SungPhoneme canary = p[0];
-    FUZZ_CHECK(PutPhrasePhonemes(p.data(), n - 1, notes.data(), notes.size()) == n);
+    FUZZ_CHECK(PutUtterancePhonemes(p.data(), n - 1, notes.data(), notes.size()) == n);
     FUZZ_CHECK(std::memcmp(&canary, p.data(), sizeof canary) == 0);
     CheckLabels(p.data(), n);
 }
@@ -74,20 +69,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzInput input;
     if (!SplitFuzzInput(data, size, &input)) return 0;
     const std::uint8_t* text = input.source;
-    std::vector<ScoreNote> phrase;
+    std::vector<ScoreNote> utterance;
     for (std::size_t at = 0; at + 1 < input.sourceSize;) {
-        if (text[at] == kCR || phrase.size() == kSongSyllables) {
-            CheckPhrase(phrase);
-            phrase.clear();
+        if (text[at] == kCR || utterance.size() == kSongSyllables) {
+            CheckUtterance(utterance);
+            utterance.clear();
             if (text[at] == kCR) at += 2;
             continue;
         }
         ScoreNote note = {};
         note.cp932Size = at + 4 <= input.sourceSize && IsSmallKana(text + at + 2) ? 4 : 2;
         std::memcpy(note.cp932, text + at, note.cp932Size);
-        phrase.push_back(note);
+        utterance.push_back(note);
         at += note.cp932Size;
     }
-    CheckPhrase(phrase);
+    CheckUtterance(utterance);
     return 0;
 }

@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const VoiceFault fault =
         CheckVoiceBytes(data, static_cast<std::uint32_t>(size), kSungPhonemeNames, kSungPhonemeCount, &facts);
     FUZZ_CHECK(fault <= kVoiceUnfit);
-    FUZZ_CHECK((fault == kVoiceUnfit) == (facts.unfit != nullptr));
+    FUZZ_CHECK((fault == kVoiceUnfit) == (facts.misfit != kMisfitNone));
     if (fault == kVoiceFit) {
         FUZZ_CHECK(facts.samplingRate == kVoiceSamplingRate && facts.framePeriod == kVoiceFramePeriod);
         FUZZ_CHECK(facts.streamCount >= 2 && facts.stateCount > 0 && facts.dataOffset <= size);

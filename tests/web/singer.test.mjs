@@ -1,7 +1,7 @@
 // The singer as the page uses it, in Chromium: its worker fetches the wasm
-// and the voice, sings the engine's song phrase by phrase, and the phrases
+// and the voice, sings the engine's song utterance by utterance, and the utterances
 // joined are songgen --wav's file; a song begun over another one replaces
-// it. Prints the time to the first phrase and to the whole song.
+// it. Prints the time to the first utterance and to the whole song.
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 import fs from 'node:fs';
@@ -47,25 +47,25 @@ async function singInPage(page, tick, key) {
     const start = performance.now();
     const song = await singer.beginSong(engine.generate(source, tick, key).midi, key);
     const replacedSays = await replaced;
-    await singer.singPhrase(0);
+    await singer.singUtterance(0);
     const first = performance.now() - start;
     const wav = await singer.songWav();
     const whole = performance.now() - start;
     const digest = await crypto.subtle.digest('SHA-256', wav);
     return {
       hex: Array.from(new Uint8Array(digest), (b) => b.toString(16).padStart(2, '0')).join(''),
-      replacedSays, seconds: song.sampleCount / song.sampleRate, phrases: song.phrases.length, loaded, first, whole,
+      replacedSays, seconds: song.sampleCount / song.sampleRate, utterances: song.utterances.length, loaded, first, whole,
     };
   }, [tick, key]);
 }
 
-test('the worker sings the engine\'s song into songgen\'s WAV, phrase by phrase', async () => {
+test('the worker sings the engine\'s song into songgen\'s WAV, utterance by utterance', async () => {
   for (const [tick, key] of [[5, 0], [77, 3]]) {
     const got = await singInPage(g_page, tick, key);
     assert.equal(got.hex, songgenWavDigest(tick, key), `tick ${tick}, key ${key}`);
     assert.equal(got.replacedSays, 'another song was begun');
     console.log(`tick ${tick}, key ${key}: singer loaded in ${got.loaded.toFixed(0)} ms; ` +
-                `${got.phrases} phrases, the first sung in ${got.first.toFixed(0)} ms, ` +
+                `${got.utterances} utterances, the first sung in ${got.first.toFixed(0)} ms, ` +
                 `${got.seconds.toFixed(1)} s of song in ${(got.whole / 1000).toFixed(2)} s`);
   }
   assert.deepEqual(g_problems, []);

@@ -1,8 +1,8 @@
 // The browser edition's singer in node against the Linux songgen: for the
 // bundled example in a few keys, the song file the page's engine makes,
-// sung phrase by phrase by sing.wasm and joined, is the WAV that
+// sung utterance by utterance by sing.wasm and joined, is the WAV that
 // songgen --wav writes, byte for byte; its notes' onsets fall in the
-// phrases that hold them; voices the wasm's own check refuses.
+// utterances that hold them; voices the wasm's own check refuses.
 //   node --test tests/web/voice-engine.test.mjs
 // Environment: SITE (the built site, build-web/site), SONGGEN (the Linux
 // songgen, build/tools/songgen).
@@ -25,32 +25,32 @@ const SOURCE = readFileSync(join(REPO, 'examples/source.txt'));
 const engine = await loadEngine({ wasmBinary: readFileSync(join(SITE, 'engine.wasm')) });
 const singer = await loadVoiceEngine(VOICE, { wasmBinary: SING_WASM });
 
-// The song as the page sings it: the engine's song file, phrase by phrase.
+// The song as the page sings it: the engine's song file, utterance by utterance.
 function pageSong(tick, key) {
   const made = engine.generate(SOURCE, tick, key);
   assert.ok(made.accepted, made.reason);
   const song = singer.beginSong(made.midi, key);
-  const phrases = song.phrases.map((_, i) => singer.singPhrase(i));
-  assert.throws(() => singer.singPhrase(0), RangeError, 'a phrase is sung once, in order');
-  return { song, phrases, wav: joinWav(song.header, phrases.map((p) => p.bytes)) };
+  const utterances = song.utterances.map((_, i) => singer.singUtterance(i));
+  assert.throws(() => singer.singUtterance(0), RangeError, 'an utterance is sung once, in order');
+  return { song, utterances, wav: joinWav(song.header, utterances.map((p) => p.bytes)) };
 }
 
-test('the phrases sung one by one and joined are songgen\'s WAV, in three keys and ticks', () => {
+test('the utterances sung one by one and joined are songgen\'s WAV, in three keys and ticks', () => {
   for (const [tick, key] of [[5, 0], [1000, 7], [0xFFFFFFFF, 11]]) {
     const what = `tick ${tick}, key ${key}`;
-    const { song, phrases, wav } = pageSong(tick, key);
+    const { song, utterances, wav } = pageSong(tick, key);
     assert.ok(Buffer.from(wav).equals(songgen(SOURCE, tick, key, { wav: true }).wav), `${what}: the WAVs differ`);
-    phrases.forEach((phrase, i) => assert.equal(phrase.samples.length, song.phrases[i].sampleCount, what));
-    // Each note's onset lies in its phrase, in order, before the song's end.
+    utterances.forEach((utterance, i) => assert.equal(utterance.samples.length, song.utterances[i].sampleCount, what));
+    // Each note's onset lies in its utterance, in order, before the song's end.
     assert.equal(song.noteOnsets.length, 256, what);
-    let phraseStart = 0;
-    for (const phrase of song.phrases) {
-      for (let n = phrase.firstNote; n < phrase.firstNote + phrase.noteCount; n += 1) {
+    let utteranceStart = 0;
+    for (const utterance of song.utterances) {
+      for (let n = utterance.firstNote; n < utterance.firstNote + utterance.noteCount; n += 1) {
         const onset = song.noteOnsets[n];
-        assert.ok(onset >= phraseStart && onset < phraseStart + phrase.sampleCount, `${what}: note ${n}`);
+        assert.ok(onset >= utteranceStart && onset < utteranceStart + utterance.sampleCount, `${what}: note ${n}`);
         if (n > 0) assert.ok(onset > song.noteOnsets[n - 1], `${what}: note ${n}`);
       }
-      phraseStart += phrase.sampleCount;
+      utteranceStart += utterance.sampleCount;
     }
   }
 });

@@ -2,14 +2,14 @@
 // song's tick 0. The song is cut into utterances, one for each run of notes
 // between rests; each utterance owns a span of frames, and the spans lie
 // end to end, so that the utterances rendered one by one make the song.
-#ifndef RANDOMSONG_VOICE_PHRASE_TIMING_H
-#define RANDOMSONG_VOICE_PHRASE_TIMING_H
+#ifndef RANDOMSONG_VOICE_UTTERANCE_TIMING_H
+#define RANDOMSONG_VOICE_UTTERANCE_TIMING_H
 
 #include <cstddef>
 #include <cstdint>
 
 #include "score/track_reader.h"
-#include "voice/phrase_phonemes.h"
+#include "voice/utterance_phonemes.h"
 
 // Frames of silence an utterance keeps before the song's start and after
 // its end, which the WAV leaves out, so that every utterance starts and
@@ -44,4 +44,4 @@ std::uint32_t SplitUtterances(const SongScore& score, Utterance* dst);
 void PlacePhonemes(const SongScore& score, const Utterance& u, const SungPhoneme* p,
                    std::size_t count, const std::uint32_t* predicted, std::int32_t* starts);
 
-#endif  // RANDOMSONG_VOICE_PHRASE_TIMING_H
+#endif  // RANDOMSONG_VOICE_UTTERANCE_TIMING_H

@@ -1,12 +1,12 @@
-#include "voice/phrase_phonemes.h"
+#include "voice/utterance_phonemes.h"
 
 #include <cstring>
 
 namespace {
 
-// The walk over a phrase: where the phonemes go (null to count them), how
+// The walk over an utterance: where the phonemes go (null to count them), how
 // many so far, and what the next ー or っ goes on from.
-struct PhraseWalk {
+struct UtteranceWalk {
     SungPhoneme* dst;
     std::size_t count;
     char lastVowel[kPhonemeNameCapacity];  // the last vowel sung, "" before the first
@@ -21,7 +21,7 @@ void CopyName(char (&dst)[kPhonemeNameCapacity], const char* name) {
     std::memset(dst + length, 0, sizeof dst - length);
 }
 
-void Put(PhraseWalk& w, const char* name, std::size_t note, PhonemeRole role) {
+void Put(UtteranceWalk& w, const char* name, std::size_t note, PhonemeRole role) {
     if (w.dst != nullptr) {
         SungPhoneme& p = w.dst[w.count];
         CopyName(p.name, name);
@@ -32,12 +32,12 @@ void Put(PhraseWalk& w, const char* name, std::size_t note, PhonemeRole role) {
     w.closed = role == kClosure;
 }
 
-void PutVowel(PhraseWalk& w, const char* vowel, std::size_t note) {
+void PutVowel(UtteranceWalk& w, const char* vowel, std::size_t note) {
     Put(w, vowel, note, kVowel);
     CopyName(w.lastVowel, vowel);
 }
 
-void PutSyllable(PhraseWalk& w, const ScoreNote& n, std::size_t note) {
+void PutSyllable(UtteranceWalk& w, const ScoreNote& n, std::size_t note) {
     const SyllableReading r =
         ReadSyllable(reinterpret_cast<const std::uint8_t*>(n.cp932), n.cp932Size);
     switch (r.sound) {
@@ -58,17 +58,17 @@ void PutSyllable(PhraseWalk& w, const ScoreNote& n, std::size_t note) {
     }
 }
 
-std::size_t WalkPhrase(SungPhoneme* dst, const ScoreNote* notes, std::size_t count) {
-    PhraseWalk w = {dst, 0, "", false};
+std::size_t WalkUtterance(SungPhoneme* dst, const ScoreNote* notes, std::size_t count) {
+    UtteranceWalk w = {dst, 0, "", false};
     for (std::size_t i = 0; i < count; ++i) PutSyllable(w, notes[i], i);
     return w.count;
 }
 
 }  // namespace
 
-std::size_t PutPhrasePhonemes(SungPhoneme* dst, std::size_t capacity, const ScoreNote* notes,
+std::size_t PutUtterancePhonemes(SungPhoneme* dst, std::size_t capacity, const ScoreNote* notes,
                               std::size_t count) {
-    const std::size_t needed = WalkPhrase(nullptr, notes, count);
-    if (needed <= capacity && needed > 0) WalkPhrase(dst, notes, count);
+    const std::size_t needed = WalkUtterance(nullptr, notes, count);
+    if (needed <= capacity && needed > 0) WalkUtterance(dst, notes, count);
     return needed;
 }

@@ -1,8 +1,8 @@
-// Sings the first phrase of the song that "source.txt" in the current
+// Sings the first utterance of the song that "source.txt" in the current
 // folder gives at tick 1000 in C, with the voice named on the command line,
 // through the steps songgen --wav takes: the check of the voice, its load,
-// the phrase's labels, timing, pitch and samples. For memcheck, where the
-// whole song would take minutes. Prints the phrase's sample count; exit
+// the utterance's labels, timing, pitch and samples. For memcheck, where the
+// whole song would take minutes. Prints the utterance's sample count; exit
 // status 0 when it was sung, 1 when not.
 #include <cstdio>
 #include <cstdlib>

@@ -1,12 +1,11 @@
-#include "voice/phrase_timing.h"
+#include "voice/utterance_timing.h"
 
 #include <algorithm>
 
 #include "smf/smf_writer.h"
+#include "voice/voice_file.h"
 
 namespace {
-
-constexpr std::uint64_t kMicrosecondsPerFrame = 5000;
 
 std::int32_t NoteOnset(const SongScore& score, const Utterance& u, std::uint32_t note) {
     return FrameAt(score, score.notes[u.firstNote + note].onset);
@@ -78,7 +77,7 @@ void PlaceGroup(const SongScore& score, const Utterance& u, const SungPhoneme* p
 
 std::int32_t FrameAt(const SongScore& score, std::uint32_t ticks) {
     const std::uint64_t micro = std::uint64_t{ticks} * SongTempo(score);
-    const std::uint64_t frameUnits = kMicrosecondsPerFrame * kTicksPerQuarter;
+    const std::uint64_t frameUnits = std::uint64_t{kVoiceFrameMicroseconds} * kTicksPerQuarter;
     return static_cast<std::int32_t>((2 * micro + frameUnits) / (2 * frameUnits));
 }
 
