@@ -39,7 +39,13 @@ bool Prepare() {
     std::vector<LeftOutLine> leftOut;
     GenerateReportedSong(1000, 0, &g_score, &leftOut);
     fs::current_path(previous);
-    g_ready = g_score.complete && LoadSinger(RANDOMSONG_VOICE_FILE);
+    std::uint32_t size = 0;
+    VoiceFault fault = kVoiceFit;
+    VoiceFacts facts = {};
+    std::uint8_t* voice =
+        ReadCheckedVoice(RANDOMSONG_VOICE_FILE, kSungPhonemeNames, kSungPhonemeCount, &size, &fault, &facts);
+    g_ready = g_score.complete && voice != nullptr && LoadSinger(voice, size);
+    std::free(voice);
     return g_ready;
 }
 

@@ -6,7 +6,8 @@
 // Makes standard output and error carry the bytes written to them as they
 // are, and a console read them as UTF-8. On Windows the C library would
 // otherwise turn each LF into CR LF, and a console would read the bytes in
-// its own code page; elsewhere there is nothing to do.
+// its own code page. Elsewhere a write to a closed pipe fails instead of
+// ending the program, as it does on Windows.
 void PrepareConsoleOutput();
 
 // main's arguments as UTF-8, with *argc their count. On Windows they come

@@ -97,10 +97,11 @@ bool IsRegularFile(int fd) {
 }
 
 // Share mode 0 asks for the file to oneself: an exclusive lock, which any
-// other holder of a lock on it refuses.
+// other holder of a lock on it refuses. FILE_SHARE_READ alone lets other
+// readers in, not one that wants it to itself: a shared lock.
 bool LockForShareMode(int fd, DWORD shareMode) {
-    if (shareMode != 0) return true;
-    return flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if ((shareMode & FILE_SHARE_WRITE) != 0) return true;
+    return flock(fd, ((shareMode & FILE_SHARE_READ) != 0 ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0;
 }
 
 bool ExistsAt(const std::string& path) {
@@ -223,6 +224,15 @@ DWORD WINAPI GetFileSize(HANDLE file, LPDWORD sizeHigh) {
     if (sizeHigh != nullptr) *sizeHigh = static_cast<DWORD>(size >> 32);
     t_lastError = ERROR_SUCCESS;
     return static_cast<DWORD>(size);
+}
+
+DWORD WINAPI GetFileType(HANDLE file) {
+    if (ToFd(file) < 0) {
+        Fail(ERROR_INVALID_HANDLE);
+        return FILE_TYPE_UNKNOWN;
+    }
+    t_lastError = ERROR_SUCCESS;
+    return FILE_TYPE_DISK;
 }
 
 BOOL WINAPI FlushFileBuffers(HANDLE file) {

@@ -32,7 +32,11 @@ voice_file=nitech_jp_atr503_m001.htsvoice
 
 mkdir -p "$dest"
 cd "$dest"
-stamp="engine $engine_version, voice $voice_version"
+# One run at a time in the folder: a second waits, then finds it ready.
+exec 9>.lock
+flock 9
+# The patches below are part of the stamp: a change to them fetches again.
+stamp="engine $engine_version, voice $voice_version, patches 2"
 if [ -f ready ] && [ "$(cat ready)" = "$stamp" ] && [ -f "$voice_file" ] && [ -d "$engine_dir/lib" ]; then
   exit 0
 fi
@@ -102,8 +106,20 @@ sed -i 's/return (size_t) pos\.__pos;/return (size_t) ftell((FILE *) fp->pointer
 # which keeps them silent), not to standard error.
 sed -i 's/^void HTS_error(int error, const char \*message, \.\.\.)$/static void HTS_error_printed(int error, const char *message, ...)/' \
   "$engine_dir/lib/HTS_misc.c"
+# The voice comes from the bytes that voice/voice_file checked, which the
+# caller's HTS_fopen_from_fn hands the engine (voice/singer), not from a
+# second open of the file.
+sed -i 's/^HTS_File \*HTS_fopen_from_fn(const char \*name, const char \*opt)$/static HTS_File *HTS_fopen_from_fn_unused(const char *name, const char *opt)/' \
+  "$engine_dir/lib/HTS_misc.c"
+# HTS_calloc multiplied unchecked and filled the memory before testing it
+# for null: an overflow now asks for nothing, and a failure is never written.
+sed -i -e 's/^   size_t n = num \* size;$/   size_t n = size != 0 \&\& num > (size_t) -1 \/ size ? 0 : num * size;/' \
+  -e 's/^   memset(mem, 0, n);$/   if (mem != NULL) memset(mem, 0, n);/' "$engine_dir/lib/HTS_misc.c"
 grep -q 'ftell((FILE \*) fp->pointer)' "$engine_dir/lib/HTS_misc.c"
 grep -q '^static void HTS_error_printed' "$engine_dir/lib/HTS_misc.c"
+grep -q '^static HTS_File \*HTS_fopen_from_fn_unused' "$engine_dir/lib/HTS_misc.c"
+grep -q 'num > (size_t) -1 / size ? 0' "$engine_dir/lib/HTS_misc.c"
+grep -q '^   if (mem != NULL) memset(mem, 0, n);$' "$engine_dir/lib/HTS_misc.c"
 
 dpkg-deb --fsys-tarfile "download/$voice_deb" | tar -xO "$voice_member" > "$voice_file.new"
 mv "$voice_file.new" "$voice_file"

@@ -17,9 +17,11 @@ trap 'rm -rf "$work"' EXIT
 # The targets as tests/fuzz/CMakeLists.txt names them.
 for target in $(cat build-fuzz/tests/fuzz/targets.txt); do
   mkdir -p "$work/$target"
-  # The voice check's seed is a voice; the others' a tick, a key and a source.
+  # The voice check's seed is a voice; the singing one's edits of the real
+  # voice; the others' a tick, a key and a source.
   corpus="$root/tests/fuzz/corpus"
   [ "$target" != fuzz_voice ] || corpus="$root/tests/fuzz/voice-corpus"
+  [ "$target" != fuzz_sing ] || corpus="$root/tests/fuzz/sing-corpus"
   echo "== $target for ${seconds}s"
   # -close_fd_mask=2 hides the targets' own message box lines; libFuzzer and
   # the sanitizers still report on their own descriptor.

@@ -137,11 +137,21 @@ class SongGenTest(SongFolderTest):
     def test_standard_output_that_cannot_be_written(self):
         self.write("source.txt", EXAMPLE)
         for args in (["--tick", "1000"], ["--tick", "1000", "--musicxml", "-"],
-                     ["--tick", "1000", "--ust", "-"], ["--help"]):
-            with self.subTest(args=args), open("/dev/full", "wb") as full:
-                r = run(self.dir, *args, stdout=full)
-                self.assertEqual(r.returncode, 3)
-                self.assertIn("standard output could not be written", r.stderr.decode())
+                     ["--tick", "1000", "--ust", "-"], ["--tick", "1000", "--wav", "-"], ["--help"]):
+            # A full disk, and a pipe whose reader has gone, which must not
+            # end songgen by a signal before it says so.
+            for target in ("/dev/full", "closed pipe"):
+                with self.subTest(args=args, target=target):
+                    if target == "/dev/full":
+                        out = open(target, "wb")
+                    else:
+                        reader, writer = os.pipe()
+                        os.close(reader)
+                        out = os.fdopen(writer, "wb")
+                    with out:
+                        r = run(self.dir, *args, stdout=out)
+                    self.assertEqual(r.returncode, 3, r.stderr)
+                    self.assertEqual(r.stderr.decode().splitlines(), ["songgen: standard output could not be written"])
         self.assertEqual(self.read("random.mid"), fixture("example-c-1000.mid"))
 
     @unittest.skipUnless(PRELOAD_FAULTS, "no fault library here")

@@ -15,6 +15,7 @@
 #include "voice/syllable_phonemes.h"
 #include "voice/utterance_timing.h"
 #include "voice/voice_file.h"
+#include "voice/voice_models.h"
 #include "voice/voice_texts.h"
 #include "voice/wav_writer.h"
 
@@ -77,6 +78,15 @@ TEST(VoiceFile, FaultsOfHeaderAndData) {
         {"the log F0 not second", Replaced(voice, "STREAM_TYPE:MCP,LF0,LPF", "STREAM_TYPE:LF0,MCP,LPF"),
          kVoiceUnfit, ""},
         {"a phoneme it lacks", Replaced(voice, "\"*^ts-*\"", "\"*^xx-*\""), kVoiceUnfit, "ts"},
+        {"the spectrum's OPTION missing", Replaced(voice, "OPTION[MCP]:ALPHA=0.55\n", ""), kVoiceNotAVoice, ""},
+        {"a key given twice", Replaced(voice, "NUM_STATES:5\n", "NUM_STATES:5\nNUM_STATES:6\n"), kVoiceNotAVoice, ""},
+        {"a flag neither 0 nor 1", Replaced(voice, "IS_MSD[LPF]:0", "IS_MSD[LPF]:2"), kVoiceNotAVoice, ""},
+        {"a stream named twice", Replaced(voice, "STREAM_TYPE:MCP,LF0,LPF", "STREAM_TYPE:MCP,LF0,MCP"),
+         kVoiceNotAVoice, ""},
+        {"an ALPHA out of range", Replaced(voice, "ALPHA=0.55", "ALPHA=1.55"), kVoiceUnfit, ""},
+        {"a leaf past its PDFs", Replaced(voice, "\"mgc_s2_183\"", "\"mgc_s2_984\""), kVoiceDamaged, ""},
+        {"a duration leaf past its PDFs", Replaced(voice, "\"dur_s2_245\"", "\"dur_s2_246\""), kVoiceDamaged, ""},
+        {"a window wider than it holds", Replaced(voice, "3 -0.5 0.0 0.5\n", "5 -0.5 0.0 0.5\n"), kVoiceDamaged, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,6 +97,100 @@ TEST(VoiceFile, FaultsOfHeaderAndData) {
             EXPECT_STREQ(facts.phoneme, c.phoneme);
         }
     }
+}
+
+VoiceBytes BytesOf(const std::string& text) {
+    const auto* at = reinterpret_cast<const std::uint8_t*>(text.data());
+    return {at, at + text.size()};
+}
+
+// PDFs as the engine reads them: a little-endian count for each tree, then
+// floats floats of each PDF (all 0, their value does not matter here).
+std::string Pdfs(const std::vector<std::uint32_t>& counts, std::size_t floats) {
+    std::string bytes;
+    std::size_t pdfs = 0;
+    for (const std::uint32_t count : counts) {
+        for (int shift = 0; shift < 32; shift += 8) bytes += static_cast<char>(count >> shift & 0xFF);
+        pdfs += count;
+    }
+    return bytes + std::string(pdfs * floats * 4, '\0');
+}
+
+TEST(VoiceModels, TreesAndPdfsAsTheEngineReadsThem) {
+    const std::string question = "QS Q { \"*^a-*\",\"*^i-*\" }\n";
+    const std::string tree = question + "{*}[2]\n{\n 0 Q -1 \"x_2\"\n -1 Q \"x_1\" \"x_3\"\n}\n";
+    const std::string pdfs = Pdfs({3}, 2);
+    struct Case {
+        const char* name;
+        std::string tree;
+        std::string pdf;
+        ModelShape shape;
+        bool holds;
+    };
+    const ModelShape one = {1, 1, false, 1};
+    const Case cases[] = {
+        {"a tree of nodes", tree, pdfs, one, true},
+        {"a single leaf", "{*}[2]\n \"x_1\"\n", Pdfs({1}, 2), one, true},
+        {"no tree: one PDF for all", "", Pdfs({1}, 2), one, true},
+        {"voicing: one float more", tree, Pdfs({3}, 3), {1, 1, true, 1}, true},
+        {"a tree for each state", question + "{*}[2]\n \"x_1\"\n{*}[3]\n \"x_1\"\n", Pdfs({1, 1}, 2),
+         {1, 1, false, 2}, true},
+        {"a leaf past its PDFs", Replaced(tree, "x_3", "x_4"), pdfs, one, false},
+        {"a leaf of PDF 0", Replaced(tree, "x_3", "x_0"), pdfs, one, false},
+        {"a leaf without a number", Replaced(tree, "x_3", "x_"), pdfs, one, false},
+        {"a single leaf of digits alone", "{*}[2]\n 12\n", Pdfs({12}, 2), one, false},
+        {"a node named but never defined", Replaced(tree, "\"x_1\"", "-2"), pdfs, one, false},
+        {"a node defined twice", Replaced(tree, "}\n", " -1 Q \"x_1\" \"x_2\"\n}\n"), pdfs, one, false},
+        {"a node defined before it is named", Replaced(tree, " 0 Q -1", " -1 Q -1"), pdfs, one, false},
+        {"a node id that is not a number", Replaced(tree, " -1 Q \"x_1\"", " -1x Q \"x_1\""), pdfs, one, false},
+        {"a question never asked", Replaced(tree, " -1 Q ", " -1 R "), pdfs, one, false},
+        {"a quote left open", Replaced(tree, "\"x_3\"\n}", "\"x_3\n}"), pdfs, one, false},
+        {"a token past the engine's buffer", Replaced(tree, "\"*^i-*\"", "\"" + std::string(1100, 'i') + "\""), pdfs,
+         one, false},
+        {"a pattern of many stars", Replaced(tree, "\"*^i-*\"", "\"*a*b*c*d*\""), pdfs, one, false},
+        {"a tree's name without its }", Replaced(tree, "{*}[2]", "{*[2]"), pdfs, one, false},
+        {"a state without a tree", tree, pdfs, {1, 1, false, 2}, false},
+        {"a tree for some labels only", Replaced(tree, "{*}[2]", "{*^a-*}[2]"), pdfs, one, false},
+        {"a tree cut short", tree.substr(0, tree.size() - 2), pdfs, one, false},
+        {"PDFs short of their count", tree, pdfs.substr(0, pdfs.size() - 4), one, false},
+        {"PDFs with bytes to spare", tree, pdfs + std::string(4, '\0'), one, false},
+        {"a count of 0", "", Pdfs({0}, 2), one, false},
+        {"a count of 0xFFFFFFFF", tree, Pdfs({0xFFFFFFFFu}, 0) + std::string(24, '\0'), one, false},
+        {"a vector length past the limit", tree, Pdfs({3}, 2 * (kVoiceMaxVectorLength + 1)),
+         {kVoiceMaxVectorLength + 1, 1, false, 1}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CheckModel(BytesOf(c.tree), BytesOf(c.pdf), c.shape), c.holds);
+    }
+}
+
+TEST(VoiceModels, WindowsAndOptions) {
+    struct Case {
+        const char* text;
+        bool (*check)(VoiceBytes);
+        bool holds;
+    };
+    const Case cases[] = {
+        {"1 1.0\n", CheckWindow, true},
+        {"3 -0.5 0.0 0.5\n", CheckWindow, true},
+        {"3 -0.5 0.0\n", CheckWindow, false},            // fewer coefficients than it says
+        {"2 -0.5 0.5\n", CheckWindow, false},            // even
+        {"99999999 1.0\n", CheckWindow, false},          // past kVoiceMaxWindowWidth
+        {"-1 1.0\n", CheckWindow, false},
+        {"ALPHA=0.55", CheckSpectrumOption, true},
+        {"", CheckSpectrumOption, true},
+        {"GAMMA=0,LN_GAIN=1,ALPHA=-0.42", CheckSpectrumOption, true},
+        {"ALPHA=1.5", CheckSpectrumOption, false},
+        {"GAMMA=100000", CheckSpectrumOption, false},
+        {"\"*-sil+*\",\"*-pau+*\"", CheckGvOffContext, true},
+        {"\"*-sil+*", CheckGvOffContext, false},  // a quote the engine would read past its end for
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.check(BytesOf(c.text)), c.holds);
+    }
+    EXPECT_FALSE(CheckGvOffContext(BytesOf("\"" + std::string(1100, 'a') + "\"")));
 }
 
 // Each fault's own words, found by its value, in both languages; a row
@@ -124,6 +228,15 @@ TEST(VoiceTexts, EachFaultSaysItsOwnReason) {
         {"a phoneme it lacks", kVoiceUnfit, kMisfitPhoneme, "ky",
          "the voice v.htsvoice cannot sing the song: it lacks a phoneme (ky)",
          "声 v.htsvoice ではこの歌を歌えません：音素が足りません（ky）"},
+        {"an option out of range", kVoiceUnfit, kMisfitSpectrum, "",
+         "the voice v.htsvoice cannot sing the song: its spectrum's GAMMA or ALPHA is out of range",
+         "声 v.htsvoice ではこの歌を歌えません：スペクトルの GAMMA か ALPHA が範囲の外です"},
+        {"damaged", kVoiceDamaged, kMisfitNone, "",
+         "the voice v.htsvoice is damaged: its trees, PDFs or windows do not hold together",
+         "声 v.htsvoice は壊れています：木、PDF、窓のどれかが食い違っています"},
+        {"not a file", kVoiceNotAFile, kMisfitNone, "",
+         "the voice v.htsvoice is not a file (a folder, a pipe or a device)",
+         "声 v.htsvoice はファイルではありません（フォルダー、パイプ、デバイス）"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -148,7 +261,7 @@ TEST(VoiceFile, ReadsAFileWholeOrSaysWhy) {
     EXPECT_EQ(fault, kVoiceEmpty);
     std::filesystem::create_directory("folder.htsvoice");
     EXPECT_EQ(ReadVoiceFile("folder.htsvoice", &size, &fault), nullptr);
-    EXPECT_EQ(fault, kVoiceMissing);
+    EXPECT_EQ(fault, kVoiceNotAFile);
     WriteBytes("some.htsvoice", "[GLOBAL]\n");
     std::uint8_t* bytes = ReadVoiceFile("some.htsvoice", &size, &fault);
     ASSERT_NE(bytes, nullptr);

@@ -84,9 +84,9 @@ const char kHelp[] =
     "could not be written: a file (\"death\" on standard error; the other files\n"
     "are still written), standard output, or all of them when the memory for\n"
     "the song cannot be had or this system cannot convert source.txt to CP932;\n"
-    "also when the voice is missing, empty, truncated, not a voice or not one\n"
-    "that can sing the song (the reason on standard error; the other files\n"
-    "are still written).\n";
+    "also when the voice is missing, not a file, empty, truncated, damaged, not\n"
+    "a voice or not one that can sing the song (the reason on standard error;\n"
+    "the other files are still written).\n";
 
 struct Options {
     std::uint32_t tick;
@@ -246,9 +246,10 @@ bool PrintLyricsAndTexts(const Options& options, const SongScore& score, const S
     return musicXmlWritten && ustWritten;
 }
 
-// The voice file to sing with, checked, in path; false after a message
-// when there is none that fits.
-bool FindVoice(const Options& options, std::string* path) {
+// The voice file to sing with, read and checked: its bytes, which the
+// caller releases with std::free, *size their count and path its name;
+// null after a message when there is none that fits.
+std::uint8_t* FindVoice(const Options& options, std::string* path, std::uint32_t* size) {
     char bundled[4096];
     if (options.voice != nullptr) {
         *path = options.voice;
@@ -256,18 +257,33 @@ bool FindVoice(const Options& options, std::string* path) {
         *path = bundled;
     } else {
         std::fputs("songgen: the voice that comes with songgen cannot be found\n", stderr);
-        return false;
+        return nullptr;
     }
-    std::uint32_t size = 0;
     VoiceFault fault = kVoiceFit;
     VoiceFacts facts = {};
-    std::uint8_t* bytes = ReadVoiceFile(path->c_str(), &size, &fault);
-    if (bytes != nullptr) fault = CheckVoiceBytes(bytes, size, kSungPhonemeNames, kSungPhonemeCount, &facts);
-    std::free(bytes);
-    if (fault == kVoiceFit) return true;
-    std::fprintf(stderr, "songgen: %s; no WAV written\n",
-                 VoiceRefusal(path->c_str(), fault, facts, kEnglish).c_str());
-    return false;
+    std::uint8_t* bytes = ReadCheckedVoice(path->c_str(), kSungPhonemeNames, kSungPhonemeCount, size, &fault, &facts);
+    if (bytes == nullptr) {
+        std::fprintf(stderr, "songgen: %s; no WAV written\n",
+                     VoiceRefusal(path->c_str(), fault, facts, kEnglish).c_str());
+    }
+    return bytes;
+}
+
+// name as text a terminal shows: each control byte (a NUL from a source
+// read in the wrong encoding, say) as \xNN.
+std::string ShownName(const std::string& name) {
+    std::string shown;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            shown += c;
+            continue;
+        }
+        char escaped[5];
+        std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+        shown += escaped;
+    }
+    return shown;
 }
 
 // Names, once each, the syllables that have no reading and are sung on ん.
@@ -277,36 +293,48 @@ void ReportUnread(const SongScore& score) {
         const ScoreNote& note = score.notes[i];
         const auto* text = reinterpret_cast<const std::uint8_t*>(note.cp932);
         if (ReadSyllable(text, note.cp932Size).sound != kSoundUnread) continue;
-        const std::string name(note.lyric, note.lyricSize);
+        const std::string name = ShownName(std::string(note.lyric, note.lyricSize));
         if (("、" + names + "、").find("、" + name + "、") != std::string::npos) continue;
         names += (names.empty() ? "" : "、") + name;
     }
     if (!names.empty()) std::fprintf(stderr, "songgen: sung on ん, having no reading: %s\n", names.c_str());
 }
 
-bool ToStandardOutput(void*, const std::uint8_t* bytes, std::uint32_t size) {
-    return std::fwrite(bytes, 1, size, stdout) == size;
+// The song sung with the voice, whole, in *size bytes for std::free; null
+// after a message when the voice is not there, does not fit or fails.
+std::uint8_t* SingSong(const Options& options, const SongScore& score, std::uint32_t* size) {
+    std::string voice;
+    std::uint32_t voiceSize = 0;
+    std::uint8_t* voiceBytes = FindVoice(options, &voice, &voiceSize);
+    if (voiceBytes == nullptr) return nullptr;
+    SongVoice* song = static_cast<SongVoice*>(std::malloc(sizeof(SongVoice)));
+    const bool ready = song != nullptr && LoadSinger(voiceBytes, voiceSize) && BeginSong(song, &score, options.octave);
+    std::free(voiceBytes);
+    if (ready) ReportUnread(score);
+    std::uint8_t* wav = ready ? NewSungWav(song, size) : nullptr;
+    ReleaseSinger();
+    std::free(song);
+    if (wav == nullptr) {
+        std::fprintf(stderr, "songgen: the song could not be sung with the voice %s; no WAV written\n", voice.c_str());
+    }
+    return wav;
 }
 
 // The song sung into options.wav, a file or "-"; nothing when it is null.
-// False after a message when it was not written.
+// False after a message when it was not written: the song sung whole
+// first, so that a file, or standard output, that fails is the one blamed,
+// and nothing of a WAV is left when the voice fails.
 bool PutSungSong(const Options& options, const SongScore& score) {
     if (options.wav == nullptr) return true;
-    std::string voice;
-    if (!FindVoice(options, &voice)) return false;
-    SongVoice* song = static_cast<SongVoice*>(std::malloc(sizeof(SongVoice)));
-    const bool ready = song != nullptr && LoadSinger(voice.c_str()) && BeginSong(song, &score, options.octave);
-    if (ready) ReportUnread(score);
-    // A file that cannot be written says "death" itself, and takes no WAV
-    // that the engine could not finish.
-    const bool ok = ready && (ToOutput(options.wav) ? SingWav(song, ToStandardOutput, nullptr)
-                                                    : WriteWavFile(options.wav, song));
-    if (!ok && (!ready || ToOutput(options.wav))) {
-        std::fprintf(stderr, "songgen: the song could not be sung with the voice %s\n", voice.c_str());
-    }
-    ReleaseSinger();
-    std::free(song);
-    return ok;
+    std::uint32_t size = 0;
+    std::uint8_t* wav = SingSong(options, score, &size);
+    if (wav == nullptr) return false;
+    // A file that cannot be written says "death" itself; standard output
+    // says so in FlushStandardOutput.
+    const bool written = ToOutput(options.wav) ? std::fwrite(wav, 1, size, stdout) == size
+                                               : WriteWavFile(options.wav, wav, size);
+    std::free(wav);
+    return written;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "voice/singer.h"
 
 #include <HTS_engine.h>
+#include <HTS_hidden.h>
 
 #include "voice/voice_file.h"
 
@@ -11,6 +12,8 @@ constexpr std::size_t kEdgeStateFrames = 4;
 
 HTS_Engine g_engine;    // the engine, initialised by LoadSinger
 bool g_loaded = false;  // g_engine holds a voice
+const std::uint8_t* g_voiceBytes = nullptr;  // the checked voice while LoadSinger loads it, else null
+std::uint32_t g_voiceSize = 0;               // bytes at g_voiceBytes
 
 bool MakeStates(char** labels, std::size_t count, bool timed) {
     HTS_Engine_set_phoneme_alignment_flag(&g_engine, timed ? TRUE : FALSE);
@@ -57,11 +60,24 @@ void SustainLabels(const bool* voiced, std::size_t count) {
 // caller reports once.
 extern "C" void HTS_error(int, const char*, ...) {}
 
-bool LoadSinger(const char* name) {
+// The engine's open of a file by name, which it makes only for the voice
+// it loads (labels come as strings): a copy of the checked bytes, so that
+// what is sung is what was checked. Null outside LoadSinger.
+extern "C" HTS_File* HTS_fopen_from_fn(const char*, const char*) {
+    if (g_voiceBytes == nullptr) return nullptr;
+    return HTS_fopen_from_data(const_cast<std::uint8_t*>(g_voiceBytes), g_voiceSize);
+}
+
+bool LoadSinger(const std::uint8_t* bytes, std::uint32_t size) {
     ReleaseSinger();
     HTS_Engine_initialize(&g_engine);
-    char* voices[] = {const_cast<char*>(name)};
-    g_loaded = HTS_Engine_load(&g_engine, voices, 1) == TRUE &&
+    char name[] = "voice";
+    char* voices[] = {name};
+    g_voiceBytes = bytes;
+    g_voiceSize = size;
+    const bool loaded = HTS_Engine_load(&g_engine, voices, 1) == TRUE;
+    g_voiceBytes = nullptr;
+    g_loaded = loaded &&
                HTS_Engine_get_sampling_frequency(&g_engine) == kVoiceSamplingRate &&
                HTS_Engine_get_fperiod(&g_engine) == kVoiceFramePeriod &&
                HTS_Engine_get_nstream(&g_engine) > kLogF0Stream;

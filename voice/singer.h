@@ -9,9 +9,10 @@
 #include <cstddef>
 #include <cstdint>
 
-// Loads the voice file name, which CheckVoiceBytes has passed, in place of
-// any voice loaded before. False when the engine cannot load it.
-bool LoadSinger(const char* name);
+// Loads the size bytes of a voice file, which CheckVoiceBytes has passed,
+// in place of any voice loaded before; the engine keeps a copy, so bytes
+// may go once this returns. False when the engine cannot load it.
+bool LoadSinger(const std::uint8_t* bytes, std::uint32_t size);
 
 // Releases the voice and all the engine holds.
 void ReleaseSinger();

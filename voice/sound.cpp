@@ -22,6 +22,13 @@ void PutSound(SoundFilter* filter, const double* in, std::size_t count, std::int
     SoundFilter f = *filter;
     for (std::size_t i = 0; i < count; ++i) {
         const double y = kB0 * in[i] + kB1 * f.x1 + kB2 * f.x2 - kA1 * f.y1 - kA2 * f.y2;
+        // A voice of extreme values can give a sample that is no number:
+        // silence, and a filter that forgets it.
+        if (!std::isfinite(y)) {
+            f = SoundFilter{};
+            out[i] = 0;
+            continue;
+        }
         f.x2 = f.x1;
         f.x1 = in[i];
         f.y2 = f.y1;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/winapi.h"
+#include "voice/voice_models.h"
 
 namespace {
 
@@ -82,17 +83,26 @@ VoiceFault TakeHeader(const std::uint8_t* bytes, std::uint32_t size, Header* h) 
     return kVoiceFit;
 }
 
-bool FindValue(Span section, const char* key, Span* value) {
+// The number of lines "key:value" of section, and in value the last one's
+// value, the one the engine takes.
+int CountValues(Span section, const char* key, Span* value) {
     const std::size_t n = std::strlen(key);
     Span line = {};
+    int found = 0;
     while (TakeLine(&section, &line)) {
         if (static_cast<std::size_t>(line.end - line.at) > n && std::memcmp(line.at, key, n) == 0 &&
             line.at[n] == ':') {
             *value = {line.at + n + 1, line.end};
-            return true;
+            ++found;
         }
     }
-    return false;
+    return found;
+}
+
+// The value of the one line "key:value" of section; false when there is
+// none or more than one.
+bool FindValue(Span section, const char* key, Span* value) {
+    return CountValues(section, key, value) == 1;
 }
 
 // A decimal number of at most 9 digits, no sign or space, ending where
@@ -176,37 +186,122 @@ VoiceFault CheckStreamPart(const Header& h, const char* kind, Span stream, std::
     return count == 0 || found == count ? kVoiceFit : kVoiceNotAVoice;
 }
 
+// Range index (0 first) of the [POSITION] value of key, as bytes of the
+// data; false when there is no such range inside the data.
+bool PartBytes(const Header& h, const char* key, std::uint32_t index, VoiceBytes* bytes) {
+    Span value = {};
+    if (!FindValue(h.position, key, &value)) return false;
+    const auto dataSize = static_cast<std::uint32_t>(h.data.end - h.data.at);
+    for (std::uint32_t i = 0; value.at < value.end; ++i) {
+        Span item = {value.at, std::find(value.at, value.end, ',')};
+        value.at = item.end < value.end ? item.end + 1 : item.end;
+        std::uint32_t first = 0;
+        std::uint32_t last = 0;
+        if (!TakeNumber(&item, '-', &first) || item.at == item.end) return false;
+        ++item.at;
+        if (!TakeNumber(&item, '\0', &last) || last < first || last >= dataSize) return false;
+        if (i == index) {
+            *bytes = {h.data.at + first, h.data.at + last + 1};
+            return true;
+        }
+    }
+    return false;
+}
+
+// The bytes of KIND[stream]'s range index, or none (at == end) when the
+// voice has no such line.
+bool StreamPartBytes(const Header& h, const char* kind, Span stream, std::uint32_t index, VoiceBytes* bytes) {
+    char key[kKeyCapacity];
+    *bytes = {h.data.at, h.data.at};
+    return MakeKey(key, kind, stream) && PartBytes(h, key, index, bytes);
+}
+
+// A flag of [STREAM] for stream, "0" or "1"; false when it is neither, or
+// when it is missing and required.
+bool FindFlag(const Header& h, const char* kind, Span stream, bool required, bool* flag) {
+    char key[kKeyCapacity];
+    Span value = {};
+    *flag = false;
+    if (!MakeKey(key, kind, stream)) return false;
+    const int lines = CountValues(h.stream, key, &value);
+    if (lines == 0) return !required;
+    *flag = Equals(value, "1");
+    return lines == 1 && (*flag || Equals(value, "0"));
+}
+
+// What [STREAM] says of one stream.
+struct StreamSizes {
+    std::uint32_t length;   // values a frame
+    std::uint32_t windows;
+    bool msd;               // with voicing
+    bool gv;                // with a global variance model
+};
+
+bool ReadStreamSizes(const Header& h, Span stream, StreamSizes* z) {
+    char key[kKeyCapacity];
+    return MakeKey(key, "VECTOR_LENGTH", stream) && FindNumber(h.stream, key, &z->length) &&
+           MakeKey(key, "NUM_WINDOWS", stream) && FindNumber(h.stream, key, &z->windows) &&
+           FindFlag(h, "IS_MSD", stream, true, &z->msd) && FindFlag(h, "USE_GV", stream, false, &z->gv) &&
+           z->length != 0 && z->windows != 0 && z->windows <= kMaxWindows;
+}
+
+// The windows, trees and PDFs of a stream, and of its GV when it has one,
+// as the engine will read them for a voice of states states.
+bool StreamModelsHold(const Header& h, Span stream, const StreamSizes& z, std::uint32_t states) {
+    VoiceBytes tree = {};
+    VoiceBytes pdf = {};
+    for (std::uint32_t w = 0; w < z.windows; ++w) {
+        if (!StreamPartBytes(h, "STREAM_WIN", stream, w, &pdf) || !CheckWindow(pdf)) return false;
+    }
+    if (!StreamPartBytes(h, "STREAM_TREE", stream, 0, &tree) || !StreamPartBytes(h, "STREAM_PDF", stream, 0, &pdf) ||
+        !CheckModel(tree, pdf, {z.length, z.windows, z.msd, states})) {
+        return false;
+    }
+    if (!z.gv) return true;
+    StreamPartBytes(h, "GV_TREE", stream, 0, &tree);
+    return StreamPartBytes(h, "GV_PDF", stream, 0, &pdf) && CheckModel(tree, pdf, {z.length, 1, false, 1});
+}
+
 // One stream of STREAM_TYPE, index i: its sizes in [STREAM], its parts in
-// [POSITION]; the second one is the log F0 the singer writes.
+// [POSITION] and what they hold; the first one's OPTION line, which the
+// engine reads; the second one is the log F0 the singer writes.
 VoiceFault CheckStream(const Header& h, Span stream, std::uint32_t i, VoiceFacts* facts) {
     char key[kKeyCapacity];
-    std::uint32_t length = 0;
-    std::uint32_t msd = 0;
-    std::uint32_t windows = 0;
-    const bool sized = MakeKey(key, "VECTOR_LENGTH", stream) && FindNumber(h.stream, key, &length) &&
-                       MakeKey(key, "IS_MSD", stream) && FindNumber(h.stream, key, &msd) &&
-                       MakeKey(key, "NUM_WINDOWS", stream) && FindNumber(h.stream, key, &windows);
-    if (!sized || length == 0 || windows == 0 || windows > kMaxWindows) return kVoiceNotAVoice;
-    for (const VoiceFault fault : {CheckStreamPart(h, "STREAM_WIN", stream, windows),
+    StreamSizes z = {};
+    Span option = {};
+    if (!ReadStreamSizes(h, stream, &z)) return kVoiceNotAVoice;
+    for (const VoiceFault fault : {CheckStreamPart(h, "STREAM_WIN", stream, z.windows),
                                    CheckStreamPart(h, "STREAM_PDF", stream, 1),
                                    CheckStreamPart(h, "STREAM_TREE", stream, 1)}) {
         if (fault != kVoiceFit) return fault;
     }
-    if (i == 1 && (!Equals(stream, "LF0") || length != 1 || msd != 1)) {
+    if (i == 0 && (!MakeKey(key, "OPTION", stream) || !FindValue(h.stream, key, &option))) return kVoiceNotAVoice;
+    if (i == 0 && !CheckSpectrumOption({option.at, option.end})) {
+        facts->misfit = kMisfitSpectrum;
+        return kVoiceUnfit;
+    }
+    if (i == 1 && (!Equals(stream, "LF0") || z.length != 1 || !z.msd)) {
         facts->misfit = kMisfitPitch;
         return kVoiceUnfit;
     }
-    return kVoiceFit;
+    return StreamModelsHold(h, stream, z, facts->stateCount) ? kVoiceFit : kVoiceDamaged;
 }
 
 VoiceFault CheckStreams(const Header& h, VoiceFacts* facts) {
     Span types = {};
     if (!FindValue(h.global, "STREAM_TYPE", &types)) return kVoiceNotAVoice;
     std::uint32_t i = 0;
+    Span names[kMaxStreams] = {};
     while (types.at < types.end) {
         const Span name = {types.at, std::find(types.at, types.end, ',')};
         types.at = name.end < types.end ? name.end + 1 : name.end;
         if (name.at == name.end || i >= kMaxStreams) return kVoiceNotAVoice;
+        // The engine finds a stream's lines by its name: the first of two
+        // alike would take them all.
+        for (std::uint32_t k = 0; k < i; ++k) {
+            if (std::equal(name.at, name.end, names[k].at, names[k].end)) return kVoiceNotAVoice;
+        }
+        names[i] = name;
         const VoiceFault fault = CheckStream(h, name, i++, facts);
         if (fault != kVoiceFit) return fault;
     }
@@ -223,12 +318,23 @@ VoiceFault CheckGlobal(const Header& h, VoiceFacts* facts) {
         facts->stateCount > kMaxStates || facts->streamCount < 2 || facts->streamCount > kMaxStreams) {
         return kVoiceNotAVoice;
     }
+    Span gvOff = {};
+    const int gvOffLines = CountValues(h.global, "GV_OFF_CONTEXT", &gvOff);
+    if (gvOffLines > 1 || (gvOffLines == 1 && !CheckGvOffContext({gvOff.at, gvOff.end}))) return kVoiceNotAVoice;
     if (facts->samplingRate != kVoiceSamplingRate || facts->framePeriod != kVoiceFramePeriod) {
         facts->misfit = kMisfitRate;
     } else if (!Equals(format, "HTS_TTS_JPN")) {
         facts->misfit = kMisfitLabels;
     }
     return facts->misfit != kMisfitNone ? kVoiceUnfit : kVoiceFit;
+}
+
+// The duration model: a value for each state in each PDF.
+VoiceFault CheckDuration(const Header& h, std::uint32_t states) {
+    VoiceBytes tree = {};
+    VoiceBytes pdf = {};
+    if (!PartBytes(h, "DURATION_TREE", 0, &tree) || !PartBytes(h, "DURATION_PDF", 0, &pdf)) return kVoiceNotAVoice;
+    return CheckModel(tree, pdf, {states, 1, false, 1}) ? kVoiceFit : kVoiceDamaged;
 }
 
 // Each phoneme is asked about in the duration tree ("*^a-*"), which
@@ -276,16 +382,25 @@ VoiceFault CheckVoiceBytes(const std::uint8_t* bytes, std::uint32_t size,
     fault = CheckPositions(h);
     if (fault == kVoiceFit) fault = CheckGlobal(h, facts);
     if (fault == kVoiceFit) fault = CheckStreams(h, facts);
+    if (fault == kVoiceFit) fault = CheckDuration(h, facts->stateCount);
     if (fault == kVoiceFit) fault = CheckPhonemes(h, phonemes, count, facts);
     return fault;
 }
 
 std::uint8_t* ReadVoiceFile(const char* name, std::uint32_t* size, VoiceFault* fault) {
     *size = 0;
-    HANDLE file = CreateFileA(name, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+    // Read-only and shared with other readers: any number of programs may
+    // sing with one voice at once.
+    HANDLE file = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        *fault = kVoiceMissing;
+    const DWORD attributes = file == INVALID_HANDLE_VALUE ? GetFileAttributesA(name) : 0;
+    const bool notAFile = file == INVALID_HANDLE_VALUE
+                              ? attributes != INVALID_FILE_ATTRIBUTES &&
+                                    (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0
+                              : GetFileType(file) != FILE_TYPE_DISK;
+    if (file == INVALID_HANDLE_VALUE || notAFile) {
+        if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+        *fault = notAFile ? kVoiceNotAFile : kVoiceMissing;
         return nullptr;
     }
     DWORD high = 0;
@@ -304,4 +419,15 @@ std::uint8_t* ReadVoiceFile(const char* name, std::uint32_t* size, VoiceFault* f
     if (bytes == nullptr && *fault == kVoiceFit) *fault = kVoiceMissing;
     if (bytes != nullptr) *size = length;
     return bytes;
+}
+
+std::uint8_t* ReadCheckedVoice(const char* name, const char* const* phonemes, std::size_t count,
+                               std::uint32_t* size, VoiceFault* fault, VoiceFacts* facts) {
+    *facts = VoiceFacts{};
+    std::uint8_t* bytes = ReadVoiceFile(name, size, fault);
+    if (bytes != nullptr) *fault = CheckVoiceBytes(bytes, *size, phonemes, count, facts);
+    if (*fault == kVoiceFit) return bytes;
+    std::free(bytes);
+    *size = 0;
+    return nullptr;
 }

@@ -1,9 +1,11 @@
 // A .htsvoice file checked by a bounded walk over its bytes before the
 // engine, which trusts its input, loads it: its text header ([GLOBAL],
 // [STREAM], [POSITION] up to [DATA]), the byte ranges of the data that the
-// header declares, and whether the voice fits the singer: its sampling rate
-// and frame period, a log-F0 stream where the singer writes the pitch, and
-// the phonemes the labels name.
+// header declares, what the engine reads of that data without checking it
+// (each model's trees and PDFs, the windows, the option lines: see
+// voice/voice_models.h), and whether the voice fits the singer: its
+// sampling rate and frame period, a log-F0 stream where the singer writes
+// the pitch, and the phonemes the labels name.
 #ifndef RANDOMSONG_VOICE_VOICE_FILE_H
 #define RANDOMSONG_VOICE_VOICE_FILE_H
 
@@ -18,6 +20,8 @@ enum VoiceFault : std::uint8_t {
     kVoiceNotAVoice,  // no header of a voice, or a header out of shape
     kVoiceTruncated,  // a declared range of data ends past the file's end
     kVoiceUnfit,      // a voice, but not one the singer can sing with
+    kVoiceDamaged,    // a voice whose trees, PDFs or windows the engine would misread
+    kVoiceNotAFile,   // a folder, a pipe or a device
 };
 
 constexpr std::uint32_t kVoiceMaxSize = 64u << 20;     // bytes; the bundled voice has 1.17 MB
@@ -34,6 +38,7 @@ enum VoiceMisfit : std::uint8_t {
     kMisfitLabels,    // its labels are not the Japanese full-context ones
     kMisfitPitch,     // its second stream is not a log F0 with voicing
     kMisfitPhoneme,   // it lacks the phoneme named in VoiceFacts::phoneme
+    kMisfitSpectrum,  // its spectrum's GAMMA or ALPHA is out of the vocoder's range
 };
 
 // What the walk found; misfit says what does not fit when the fault is
@@ -55,7 +60,14 @@ VoiceFault CheckVoiceBytes(const std::uint8_t* bytes, std::uint32_t size,
 
 // The bytes of the file name in a buffer the caller releases with
 // std::free, *size their count; null with *fault set when the file is
-// missing, empty, over kVoiceMaxSize bytes or cannot be read whole.
+// missing, not a file, empty, over kVoiceMaxSize bytes or cannot be read
+// whole. The file is opened for reading shared with other readers.
 std::uint8_t* ReadVoiceFile(const char* name, std::uint32_t* size, VoiceFault* fault);
+
+// ReadVoiceFile, then CheckVoiceBytes on the bytes read: the bytes of a
+// voice that fits, for LoadSinger, or null with *fault (and *facts) saying
+// why not.
+std::uint8_t* ReadCheckedVoice(const char* name, const char* const* phonemes, std::size_t count,
+                               std::uint32_t* size, VoiceFault* fault, VoiceFacts* facts);
 
 #endif  // RANDOMSONG_VOICE_VOICE_FILE_H

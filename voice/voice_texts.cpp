@@ -17,6 +17,10 @@ const FaultWords kFaultWords[] = {
      {"is cut short (truncated): its header declares data past its end",
       "は途中で切れています：ヘッダーが、ファイルの終わりより先にデータがあると言っています"}},
     {kVoiceUnfit, {"cannot sing the song: ", "ではこの歌を歌えません："}},
+    {kVoiceDamaged,
+     {"is damaged: its trees, PDFs or windows do not hold together",
+      "は壊れています：木、PDF、窓のどれかが食い違っています"}},
+    {kVoiceNotAFile, {"is not a file (a folder, a pipe or a device)", "はファイルではありません（フォルダー、パイプ、デバイス）"}},
 };
 
 struct MisfitWords {
@@ -32,6 +36,8 @@ const MisfitWords kMisfitWords[] = {
      {"its second stream is not a log F0 of one value with voicing",
       "二つ目のストリームが、有声か無声かを持つ一つの値の対数 F0 ではありません"}},
     {kMisfitPhoneme, {"it lacks a phoneme", "音素が足りません"}},
+    {kMisfitSpectrum,
+     {"its spectrum's GAMMA or ALPHA is out of range", "スペクトルの GAMMA か ALPHA が範囲の外です"}},
 };
 
 // The rate and frame the singer needs, from its own constants.

@@ -1,6 +1,7 @@
 #include "voice/wav_file.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "shell/output_file.h"
 #include "voice/voice_file.h"
@@ -28,6 +29,21 @@ bool ToHandle(void* context, const std::uint8_t* bytes, std::uint32_t size) {
     return WriteFile(static_cast<HANDLE>(context), bytes, size, &written, nullptr) && written == size;
 }
 
+// A WAV being sung into memory.
+struct WavBuffer {
+    std::uint8_t* bytes;
+    std::uint32_t capacity;  // bytes: the whole WAV
+    std::uint32_t used;
+};
+
+bool ToBuffer(void* context, const std::uint8_t* bytes, std::uint32_t size) {
+    auto* out = static_cast<WavBuffer*>(context);
+    if (size > out->capacity - out->used) return false;
+    std::memcpy(out->bytes + out->used, bytes, size);
+    out->used += size;
+    return true;
+}
+
 }  // namespace
 
 bool SingWav(SongVoice* song, WavSink sink, void* context) {
@@ -38,8 +54,21 @@ bool SingWav(SongVoice* song, WavSink sink, void* context) {
     return ok;
 }
 
-bool WriteWavFile(const char* name, SongVoice* song) {
+std::uint8_t* NewSungWav(SongVoice* song, std::uint32_t* size) {
+    *size = 0;
+    if (SongSampleCount(*song) > kWavMaxSamples) return nullptr;
+    WavBuffer out = {static_cast<std::uint8_t*>(std::malloc(kWavHeaderSize + std::size_t{SongSampleCount(*song)} * 2)),
+                     kWavHeaderSize + SongSampleCount(*song) * 2, 0};
+    if (out.bytes != nullptr && SingWav(song, ToBuffer, &out) && out.used == out.capacity) {
+        *size = out.used;
+        return out.bytes;
+    }
+    std::free(out.bytes);
+    return nullptr;
+}
+
+bool WriteWavFile(const char* name, const std::uint8_t* bytes, std::uint32_t size) {
     HANDLE file = OpenOutputFile(name);
-    const bool ok = file != INVALID_HANDLE_VALUE && SingWav(song, ToHandle, file);
+    const bool ok = file != INVALID_HANDLE_VALUE && ToHandle(file, bytes, size);
     return CloseOutputFile(file, ok);
 }

@@ -7,7 +7,6 @@
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -20,11 +19,11 @@
 #include "voice/voice_file.h"
 #include "voice/voice_texts.h"
 #include "voice/wav_writer.h"
-#include "web/whole_file.h"
 
 namespace {
 
-constexpr char kVoiceName[] = "voice.htsvoice";  // in the module's in-memory file system
+// What the refusals call the voice: the page's own file.
+constexpr char kVoiceName[] = "voice.htsvoice";
 
 std::vector<std::uint8_t> g_voiceBytes;  // the page's voice file, until it is loaded
 bool g_voiceLoaded;                      // the engine holds a voice
@@ -48,8 +47,8 @@ EMSCRIPTEN_KEEPALIVE std::uint8_t* rs_voice_buffer(std::uint32_t size) {
 }
 
 // Checks the bytes of rs_voice_buffer as songgen checks its voice file and
-// loads them. Returns 1 when the voice is loaded, 0 when it is not, for the
-// reason rs_voice_reason gives.
+// loads those same bytes. Returns 1 when the voice is loaded, 0 when it is
+// not, for the reason rs_voice_reason gives.
 EMSCRIPTEN_KEEPALIVE int rs_load_voice() {
     ReleaseSinger();
     g_voiceLoaded = false;
@@ -60,10 +59,8 @@ EMSCRIPTEN_KEEPALIVE int rs_load_voice() {
         fault = CheckVoiceBytes(g_voiceBytes.data(), size, kSungPhonemeNames, kSungPhonemeCount,
                                 &facts);
     }
-    const bool written = fault == kVoiceFit && WriteWholeFile(kVoiceName, g_voiceBytes.data(), size);
-    std::vector<std::uint8_t>().swap(g_voiceBytes);
-    g_voiceLoaded = written && LoadSinger(kVoiceName);
-    if (written) std::remove(kVoiceName);  // the engine keeps what it loaded
+    g_voiceLoaded = fault == kVoiceFit && LoadSinger(g_voiceBytes.data(), size);
+    std::vector<std::uint8_t>().swap(g_voiceBytes);  // the engine keeps what it loaded
     for (const TextLanguage language : {kEnglish, kJapanese}) {
         g_voiceReason[language] = g_voiceLoaded         ? ""
                                   : fault != kVoiceFit ? VoiceRefusal(kVoiceName, fault, facts, language)

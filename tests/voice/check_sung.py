@@ -8,6 +8,7 @@ that cannot sing, made from the real one.
 import math
 import os
 import random
+import re
 import shutil
 import statistics
 import struct
@@ -186,14 +187,24 @@ class SungOutputTest(song_files.SongFolderTest):
         self.assertEqual(r.stdout, self.read("song.wav"))
 
     def test_syllables_without_a_reading_named_once(self):
-        source = "さくら\r\n漢字のうた\r\nＡＢです\r\n".encode("cp932")
-        r = self.song(source, 0, 1000, "--wav", "song.wav")
-        self.assertEqual(r.returncode, 0, r.stderr)
-        lines = r.stderr.decode("utf-8").splitlines()
-        self.assertEqual(len(lines), 1, lines)
-        self.assertTrue(lines[0].startswith("songgen: sung on ん, having no reading: "), lines)
-        self.assertEqual(sorted(lines[0].split(": ")[-1].split("、")), sorted(["漢", "字", "Ａ", "Ｂ"]))
-        self.assertGreater(os.path.getsize(self.path("song.wav")), 44)
+        cases = [  # name, source, the names (None: whatever they are, shown as text)
+            ("kanji and letters", "さくら\r\n漢字のうた\r\nＡＢです\r\n".encode("cp932"), ["漢", "字", "Ａ", "Ｂ"]),
+            # Read as CP932: syllables of NUL bytes and line ends among them.
+            ("UTF-16 without a byte order mark", "さくらさくら\r\nはるのうた\r\n".encode("utf-16-le"), None),
+        ]
+        for name, source, names in cases:
+            with self.subTest(name):
+                r = self.song(source, 0, 1000, "--wav", "song.wav")
+                self.assertEqual(r.returncode, 0, r.stderr)
+                lines = r.stderr.decode("utf-8").splitlines()
+                self.assertEqual(len(lines), 1, lines)
+                self.assertTrue(lines[0].startswith("songgen: sung on ん, having no reading: "), lines)
+                shown = lines[0].split(": ")[-1].split("、")
+                if names is not None:
+                    self.assertEqual(sorted(shown), sorted(names))
+                self.assertTrue(all(n and all(ord(c) >= 0x20 and c != "\x7f" for c in n) for n in shown), shown)
+                self.assertEqual(len(shown), len(set(shown)), shown)
+                self.assertGreater(os.path.getsize(self.path("song.wav")), 44)
 
     def test_bad_options(self):
         for args in (["--wav", "-", "--ust", "-"], ["--musicxml", "-", "--wav", "-"], ["--wav"],
@@ -208,22 +219,79 @@ def truncated(voice):
     return voice[:len(voice) // 2]
 
 
+def data_start(voice):
+    return voice.index(b"[DATA]\n") + 7
+
+
+def header_lines(voice):
+    return voice[:data_start(voice)].decode("ascii").split("\n")
+
+
+def part(voice, key):
+    """(first, end) in the file of the first range of key in [POSITION]."""
+    for line in header_lines(voice):
+        if line.startswith(key + ":"):
+            first, last = map(int, line.split(":")[1].split(",")[0].split("-"))
+            return data_start(voice) + first, data_start(voice) + last + 1
+    raise KeyError(key)
+
+
+def with_header_line(voice, key, value):
+    """The voice with the line of key given value, or left out for None."""
+    lines = [line for line in header_lines(voice) if not (line.startswith(key + ":") and value is None)]
+    lines = [f"{key}:{value}" if line.startswith(key + ":") else line for line in lines]
+    return "\n".join(lines).encode("ascii") + voice[data_start(voice):]
+
+
 def past_the_end(voice):
     """The last declared range made to end a byte past the data."""
-    header_end = voice.index(b"[DATA]\n") + 7
-    header = voice[:header_end].decode("ascii")
-    data_size = len(voice) - header_end
-    lines = header.split("\n")
-    for i in range(len(lines) - 1, -1, -1):
-        if lines[i].startswith("GV_TREE[LF0]:"):
-            first = lines[i].split(":")[1].split("-")[0]
-            lines[i] = f"GV_TREE[LF0]:{first}-{data_size}"
-            break
-    return "\n".join(lines).encode("ascii") + voice[header_end:]
+    first = part(voice, "GV_TREE[LF0]")[0] - data_start(voice)
+    return with_header_line(voice, "GV_TREE[LF0]", f"{first}-{len(voice) - data_start(voice)}")
 
 
 def rate_of(rate):
     return lambda voice: voice.replace(b"SAMPLING_FREQUENCY:48000", f"SAMPLING_FREQUENCY:{rate}".encode(), 1)
+
+
+def leaves_past_their_pdfs(voice):
+    """Every leaf mgc_s2_1NN of the spectrum's state-2 tree made mgc_s2_9NN,
+    past its 183 PDFs, at the same length."""
+    first, end = part(voice, "STREAM_TREE[MCP]")
+    tree = voice[first:end]
+    state2 = slice(tree.index(b"{*}[2]"), tree.index(b"{*}[3]"))
+    renamed = re.sub(rb'"mgc_s2_1(\d\d)"', rb'"mgc_s2_9\1"', tree[state2])
+    return voice[:first] + tree[:state2.start] + renamed + tree[state2.stop:] + voice[end:]
+
+
+def pdf_count(count):
+    """The spectrum's first PDF count made count."""
+    def make(voice):
+        first = part(voice, "STREAM_PDF[MCP]")[0]
+        return voice[:first] + struct.pack("<I", count) + voice[first + 4:]
+    return make
+
+
+def byte_at(find, offset, value):
+    """The byte offset bytes after find (bytes) made value."""
+    def make(voice):
+        at = voice.index(find) + offset
+        return voice[:at] + value + voice[at + 1:]
+    return make
+
+
+def quote_left_open(voice):
+    """The duration tree's last closing quote made a space: the engine
+    would read on past the tree for its end."""
+    end = part(voice, "DURATION_TREE")[1]
+    at = voice.rindex(b'"', 0, end)
+    return voice[:at] + b" " + voice[at + 1:]
+
+
+# A short source: the table's voices are refused before any singing.
+SHORT_SOURCE = "さくらさくら\r\nはるのうた\r\n".encode("cp932")
+# Resident memory one songgen run may take (KB), the voice's checks
+# included; a run that believed a vector length of 35000 took 733 MB.
+MEMORY_LIMIT_KB = 400 * 1024
 
 
 class BadVoiceTest(song_files.SongFolderTest):
@@ -236,30 +304,90 @@ class BadVoiceTest(song_files.SongFolderTest):
         ("declared past the end", past_the_end, "is cut short"),
         ("another rate", rate_of(16000), "cannot sing the song: its sampling rate"),
         ("a phoneme it lacks", lambda voice: voice.replace(b'"*^ky-*"', b'"*^qq-*"'), "(ky)"),
+        ("leaves past their PDFs", leaves_past_their_pdfs, "is damaged"),
+        ("one leaf past its PDFs", byte_at(b'"mgc_s2_183"', 8, b"9"), "is damaged"),
+        ("the spectrum's OPTION line left out", lambda voice: with_header_line(voice, "OPTION[MCP]", None),
+         "is not a voice"),
+        ("a byte of that OPTION line changed", byte_at(b"OPTION[MCP]", 3, b"X"), "is not a voice"),
+        ("a PDF count of 0xFFFFFFFF", pdf_count(0xFFFFFFFF), "is damaged"),
+        ("a PDF count of 0x10000000", pdf_count(0x10000000), "is damaged"),
+        ("a PDF count of 0x01000000", pdf_count(0x01000000), "is damaged"),
+        ("a vector length of 999999999", lambda voice: with_header_line(voice, "VECTOR_LENGTH[MCP]", 999999999),
+         "is damaged"),
+        ("a vector length of 35000", lambda voice: with_header_line(voice, "VECTOR_LENGTH[MCP]", 35000),
+         "is damaged"),
+        ("a tree node id changed", byte_at(b' -154 R-Phone_u ', 3, b"0"), "is damaged"),
+        ("a tree's quote left open", quote_left_open, "is damaged"),
+        ("two VECTOR_LENGTH lines", lambda voice: voice.replace(b"VECTOR_LENGTH[MCP]:35\n",
+                                                                b"VECTOR_LENGTH[MCP]:35\nVECTOR_LENGTH[MCP]:36\n"),
+         "is not a voice"),
+        ("a folder", "folder", "is not a file"),
+        ("a FIFO", "fifo", "is not a file"),
     ]
+
+    def make_voice(self, voice, make):
+        name = self.path("bad.htsvoice")
+        if make == "folder":
+            os.mkdir(name)
+        elif make == "fifo":
+            os.mkfifo(name)
+        elif make is not None:
+            with open(name, "wb") as f:
+                f.write(make(voice))
+
+    def sing_measured(self, *args):
+        """songgen's exit status, standard error and peak resident memory (KB)."""
+        self.write("source.txt", SHORT_SOURCE)
+        with open(self.path("err.txt"), "wb") as err:
+            p = subprocess.Popen([self.songgen, "--tick", "1000", *args], cwd=self.dir,
+                                 stdout=subprocess.DEVNULL, stderr=err)
+            _, status, usage = os.wait4(p.pid, 0)
+            p.returncode = os.waitstatus_to_exitcode(status)
+        return p.returncode, self.read("err.txt").decode("utf-8"), usage.ru_maxrss
 
     def test_bad_voices(self):
         with open(VOICE, "rb") as f:
             voice = f.read()
         for name, make, said in self.CASES:
             with self.subTest(name):
-                for leftover in ("tmp.txt", "random.mid", "song.ust", "song.wav"):
-                    if os.path.exists(self.path(leftover)):
-                        os.remove(self.path(leftover))
-                if make is not None:
-                    with open(self.path("bad.htsvoice"), "wb") as f:
-                        f.write(make(voice))
-                r = self.song("examples/source.txt", 0, 1000, "--ust", "song.ust", "--wav", "song.wav",
-                              "--voice", "bad.htsvoice")
-                self.assertEqual(r.returncode, 3, r.stderr)
-                message = r.stderr.decode("utf-8")
+                self._dir.cleanup()
+                os.mkdir(self.dir)
+                self.make_voice(voice, make)
+                status, message, memory = self.sing_measured("--ust", "song.ust", "--wav", "song.wav",
+                                                             "--voice", "bad.htsvoice")
+                self.assertEqual(status, 3, message)
                 self.assertIn("songgen: the voice bad.htsvoice", message)
                 self.assertIn(said, message)
                 self.assertEqual(message.count("\n"), 1, message)
+                self.assertLess(memory, MEMORY_LIMIT_KB)
                 for written in ("tmp.txt", "random.mid", "song.ust"):
                     self.assertTrue(os.path.getsize(self.path(written)) > 0, written)
                 self.assertFalse(os.path.exists(self.path("song.wav")))
                 self.assertFalse(os.path.exists(self.path("song.wav.new")))
+
+
+class SharedVoiceTest(unittest.TestCase):
+    """Runs that sing with one voice at once all read it."""
+
+    def test_four_runs_at_once(self):
+        with tempfile.TemporaryDirectory() as root:
+            folders = [os.path.join(root, str(i)) for i in range(4)]
+            runs = []
+            for folder in folders:
+                os.mkdir(folder)
+                with open(os.path.join(folder, "source.txt"), "wb") as f:
+                    f.write(SHORT_SOURCE)
+                runs.append(subprocess.Popen([SONGGEN, "--tick", "1000", "--wav", "song.wav", "--voice", VOICE],
+                                             cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE))
+            for p in runs:
+                _, err = p.communicate(timeout=240)
+                self.assertEqual(p.returncode, 0, err)
+            wavs = []
+            for folder in folders:
+                with open(os.path.join(folder, "song.wav"), "rb") as f:
+                    wavs.append(f.read())
+            self.assertGreater(len(wavs[0]), 44)
+            self.assertEqual(wavs, [wavs[0]] * 4)
 
 
 if __name__ == "__main__":

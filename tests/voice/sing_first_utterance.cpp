@@ -22,11 +22,10 @@ int main(int argc, char** argv) {
     std::uint32_t size = 0;
     VoiceFault fault = kVoiceFit;
     VoiceFacts facts = {};
-    std::uint8_t* bytes = ReadVoiceFile(argv[1], &size, &fault);
-    if (bytes != nullptr) fault = CheckVoiceBytes(bytes, size, kSungPhonemeNames, kSungPhonemeCount, &facts);
-    std::free(bytes);
+    std::uint8_t* bytes = ReadCheckedVoice(argv[1], kSungPhonemeNames, kSungPhonemeCount, &size, &fault, &facts);
     static SongVoice song;
-    bool sung = fault == kVoiceFit && LoadSinger(argv[1]) && BeginSong(&song, &score, -1);
+    bool sung = bytes != nullptr && LoadSinger(bytes, size) && BeginSong(&song, &score, -1);
+    std::free(bytes);
     std::vector<std::int16_t> samples(sung ? UtteranceSampleCount(song, 0) : 0);
     sung = sung && SingUtterance(&song, samples.data());
     ReleaseSinger();

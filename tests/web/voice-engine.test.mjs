@@ -57,8 +57,13 @@ test('the utterances sung one by one and joined are songgen\'s WAV, in three key
 
 test('a file that is no song, and voices that the wasm\'s check refuses', async () => {
   assert.throws(() => singer.beginSong(new Uint8Array([1, 2, 3]), 0), /not a song file/);
+  // A voice that crashed the engine once it passed the check: its spectrum's
+  // OPTION line left out; one whose tree names a PDF past its last.
+  const withoutOption = Buffer.from(VOICE.toString('latin1').replace('OPTION[MCP]:ALPHA=0.55\n', ''), 'latin1');
+  const leafPast = Buffer.from(VOICE.toString('latin1').replace('"mgc_s2_183"', '"mgc_s2_184"'), 'latin1');
   const cases = [[VOICE.subarray(0, 0), /empty/], [VOICE.subarray(0, VOICE.length - 1000), /truncated/],
-                 [Buffer.alloc(4096, 0x5A), /not a voice/]];
+                 [Buffer.alloc(4096, 0x5A), /not a voice/], [withoutOption, /not a voice/],
+                 [leafPast, /damaged/]];
   for (const [bytes, reason] of cases) {
     await assert.rejects(loadVoiceEngine(bytes, { wasmBinary: SING_WASM }), reason);
   }
