@@ -7,7 +7,9 @@
 // from navigation to the page ready to press (randomsong:ready), to the
 // engraver ready (randomsong:engraver-ready) and, pressing 生成 once the
 // page is ready, to the first score drawn (randomsong:first-score); and the
-// longest task while that score is drawn (the aim: none over 50 ms), and
+// longest task while that score is drawn (the aim: none over 50 ms); when
+// the engraver's and the voice's download bars first move, and when the
+// score drawn and random.wav made are announced; and
 // from the press on, which takes in the player's loading as the song waits
 // for the engraver; the longest task as the page then scrolls to 再生; and
 // how soon 再生, pressed once the score is drawn, answers on screen (the
@@ -57,6 +59,9 @@ async function visit(browser, url) {
   await page.click('#generate');
   const engraver = await (await markAt(page, 'randomsong:engraver-ready')).jsonValue();
   const score = await (await markAt(page, 'randomsong:first-score')).jsonValue();
+  const at = async (name) => (await markAt(page, `randomsong:${name}`)).jsonValue();
+  const moved = { score: await at('score-progress'), voice: await at('voice-progress') };
+  const said = { score: await at('announced-score'), wav: await at('announced-wav') };
   // The score is drawn from the engraver's arrival or the song's, whichever
   // is later; before that the song waits, while the player loads.
   const longest = (from) => page.evaluate((from) => Math.max(0, ...window.benchTasks
@@ -90,7 +95,8 @@ async function visit(browser, url) {
     await page.click('#play');
   }
   await context.close();
-  return { ready, engraver, score, drawing, waiting, scrolling, tone: press.tone, sung: press.sung };
+  return { ready, engraver, score, drawing, waiting, scrolling, tone: press.tone, sung: press.sung,
+           scoreMoves: moved.score, voiceMoves: moved.voice, scoreSaid: said.score, wavSaid: said.wav };
 }
 
 let g_lineFree = 0;                 // when the line has sent all it was given, in ms (performance.now)
@@ -173,6 +179,10 @@ console.log(`slow 4G (150 ms, 1.6 Mbps, brotli), CPU 4x, ${WIDTH} px, cold, medi
 row('navigation to ready', 'ready');
 row('navigation to engraver ready', 'engraver');
 row('navigation to first score (press at ready)', 'score');
+row("navigation to the engraver's bar moving", 'scoreMoves');
+row("navigation to the voice's bar moving", 'voiceMoves');
+row('navigation to 「楽譜ができました。」', 'scoreSaid');
+row('navigation to 「歌声の random.wav ができました。」', 'wavSaid');
 row('longest task while the score is drawn', 'drawing', 'ms');
 row('longest task from the press to the score', 'waiting', 'ms');
 row('longest task as the page scrolls to 再生', 'scrolling', 'ms');

@@ -7,7 +7,6 @@
 namespace {
 
 // Semitone steps of the scale, used in a cycle.
-constexpr std::uint8_t kScaleStepCount = 5;
 const std::uint8_t kPentatonicSteps[kScaleStepCount] = {3, 2, 2, 3, 2};
 
 constexpr int kWalkStart = 45;  // an A: the walk starts on the key's sixth degree

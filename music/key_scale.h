@@ -11,6 +11,7 @@
 constexpr unsigned kKeyCount = 12;
 constexpr unsigned kKeyNameSize = 6;
 constexpr unsigned kKeyAsciiNameCount = 2;
+constexpr std::uint8_t kScaleStepCount = 5;  // the pentatonic steps in a cycle, every caller's count
 constexpr unsigned kScaleTextSize = 128;  // bytes of a scale text, NUL included; a key uses 25
 
 // One key, a semitone above the one before it from C at index 0.

@@ -37,12 +37,15 @@ const char kIdentification[] =
     "    </encoding>\n"
     "  </identification>\n";
 
+// The part's name, which notation programs and the page's engraver print
+// before the first staff, is in the language of the tool's own texts: 歌,
+// its UTF-8 bytes written out so that no compiler's source charset matters.
 const char kPartList[] =
     "  <part-list>\n"
     "    <score-part id=\"P1\">\n"
-    "      <part-name>Voice</part-name>\n"
+    "      <part-name>\xE6\xAD\x8C</part-name>\n"
     "      <score-instrument id=\"P1-I1\">\n"
-    "        <instrument-name>Voice</instrument-name>\n"
+    "        <instrument-name>\xE6\xAD\x8C</instrument-name>\n"
     "      </score-instrument>\n"
     "      <midi-instrument id=\"P1-I1\">\n"
     "        <midi-channel>";

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <initializer_list>
 #include <iterator>
@@ -13,6 +15,7 @@
 #include "music/key_scale.h"
 #include "platform/headless_ui.h"
 #include "score/musicxml_writer.h"
+#include "score/pitch_names.h"
 #include "score/song_texts.h"
 #include "score/song_title.h"
 #include "score/text_put.h"
@@ -147,6 +150,35 @@ TEST(MusicXmlWriterTest, PitchesSpelledInTheKey) {
         EXPECT_EQ(s.step, c.spelled.step);
         EXPECT_EQ(s.alter, c.spelled.alter);
         EXPECT_EQ(s.octave, c.spelled.octave);
+    }
+}
+
+// The names follow the score's spelling and the dialog's numbers one for
+// one: the same count of names as of numbers, a space after each.
+TEST(PitchNamesTest, ScaleNamedAsTheScoreSpellsIt) {
+    struct Case {
+        std::int8_t key;
+        const char* names;
+    };
+    const Case cases[] = {
+        {0, "A3 C4 D4 E4 G4 A4 C5 D5 "},
+        {1, "B♭3 D♭4 E♭4 F4 A♭4 B♭4 D♭5 E♭5 "},
+        {4, "B3 C♯4 E4 F♯4 G♯4 B4 C♯5 "},
+        {6, "A♯3 C♯4 D♯4 F♯4 G♯4 A♯4 C♯5 D♯5 "},
+        {11, "B3 C♯4 D♯4 F♯4 G♯4 B4 C♯5 D♯5 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("key " + std::to_string(c.key));
+        EXPECT_EQ(Encoded([&](std::uint8_t* d) { return PutScaleNames(d, c.key); }), c.names);
+    }
+    for (std::int8_t key = 0; key < static_cast<std::int8_t>(kKeyCount); ++key) {
+        char numbers[kScaleTextSize];
+        KeyScaleText(key, numbers);
+        const std::string names = Encoded([&](std::uint8_t* d) { return PutScaleNames(d, key); });
+        EXPECT_EQ(std::count(names.begin(), names.end(), ' '), std::count(numbers, numbers + std::strlen(numbers), ' '))
+            << "key " << int{key};
+        // The lowest and the highest note, the sign widest and the octave longest, fit the capacity.
+        for (const std::uint8_t pitch : std::initializer_list<std::uint8_t>{0, 1, 127}) EXPECT_LE(PutPitchName(nullptr, pitch, key), kPitchNameCapacity);
     }
 }
 

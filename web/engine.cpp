@@ -21,6 +21,7 @@
 #include "platform/headless_ui.h"
 #include "platform/text_codec.h"
 #include "platform/winapi.h"
+#include "score/pitch_names.h"
 #include "score/song_texts.h"
 #include "voice/voice_file.h"
 #include "web/whole_file.h"
@@ -130,6 +131,16 @@ EMSCRIPTEN_KEEPALIVE const char* rs_scale_text(int key) {
     char text[kScaleTextSize];
     KeyScaleText(static_cast<std::int8_t>(key), text);
     return KeepLabel(text);
+}
+
+// The names of key's scale notes, as the score spells them ("A3 C4 D4 "),
+// UTF-8; empty for no key.
+EMSCRIPTEN_KEEPALIVE const char* rs_scale_names(int key) {
+    if (key < 0 || key >= static_cast<int>(kKeyCount)) return "";
+    const std::int8_t index = static_cast<std::int8_t>(key);
+    g_label.assign(PutScaleNames(nullptr, index), '\0');
+    PutScaleNames(reinterpret_cast<std::uint8_t*>(g_label.data()), index);
+    return g_label.c_str();
 }
 
 // Samples a second of the singer's voice, for an audio context made before

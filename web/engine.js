@@ -76,6 +76,11 @@ function makeEngine(m) {
       checkKey(key);
       return text(m._rs_scale_text(key));
     },
+    // The same notes by name, as the score spells them: "A3 C4 D4 … ".
+    scaleNames(key) {
+      checkKey(key);
+      return text(m._rs_scale_names(key));
+    },
     generate(bytes, tick, key, savedSize = bytes.length) {
       checkKey(key);
       checkTick(tick);

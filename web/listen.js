@@ -5,12 +5,15 @@
 // says on its own control when it cannot load.
 import { audioContext } from './audio.js';
 import { nextTask } from './tasks.js';
+import { SCORE_FAILED, showFailure } from './failure.js';
+import { showProgress, siteSize } from './progress.js';
+import { announce } from './announce.js';
 
 const LOADING = '読み込み中…';
 const PLAY = '再生';
 const STOP = '停止';
 // Why a song that was played is not heard, when the browser does not say.
-const SILENT = 'ブラウザーが音の出力を始めませんでした。音を出す装置がないか、使えないのかもしれません。';
+const SILENT = 'ブラウザーが音の出力を始めませんでした。音を出す装置がつながっているか確かめて、もう一度「再生」を押してください。';
 
 let g_ui = null;        // { play, print, score, result, tell }: what attachListening was given
 let g_player = null;    // player.js once it has loaded, or null
@@ -170,6 +173,7 @@ function showMusicXml() {
     if (drawn && performance.getEntriesByName('randomsong:first-score').length === 0) {
       performance.mark('randomsong:first-score');
     }
+    if (drawn) announce('楽譜ができました。', 'score');
     enable(g_ui.print, drawn);
   });
 }
@@ -196,8 +200,9 @@ function onPlay() {
   else g_player.play();
 }
 
+// why: the browser's reason, technical, kept apart from the sentence.
 function tellSilent(why) {
-  g_ui.tell('音を出せません', why || SILENT);
+  g_ui.tell('音を出せません', SILENT, why);
 }
 
 function onPrint() {
@@ -218,14 +223,21 @@ function loadPlayer() {
     g_player = player;
     if (g_song?.midi) showMidi();
     else showPlaying(false);
-  }).catch(() => {
+  }).catch((error) => {
+    console.warn('再生できません', error);
     g_ui.play.textContent = '再生できません';
   });
 }
 
+// Shows how far the engraver's wasm has come on its bar, against its size.
+function engraverLoading() {
+  const total = siteSize('verovio.wasm');
+  return (bytes) => total.then((size) => showProgress(g_ui.progress.bar, g_ui.progress.label, bytes, size, 'score'));
+}
+
 function loadScore() {
   return import('./score.js').then(async (score) => {
-    await score.startScore(g_ui.score);
+    await score.startScore(g_ui.score, g_ui.progress ? engraverLoading() : undefined);
     performance.mark('randomsong:engraver-ready');
     g_score = score;
     if (g_song?.musicxml) return showMusicXml();
@@ -233,7 +245,9 @@ function loadScore() {
     g_ui.score.removeAttribute('aria-busy');
   }).catch((error) => {
     g_ui.score.removeAttribute('aria-busy');
-    g_ui.score.textContent = `楽譜を表示できません（${error?.message ?? error}）`;
+    showFailure(g_ui.score, SCORE_FAILED, error);
+  }).finally(() => {
+    if (g_ui.progress) g_ui.progress.bar.parentElement.hidden = true;
   });
 }
 
@@ -259,13 +273,15 @@ export function loadListening() {
 }
 
 // play, print (or none): the Play and Print buttons; score: the score's
-// element; result: the element showing the lyric text; tell(title, text):
-// shows a message, such as that a song played cannot be heard (none by
+// element; result: the element showing the lyric text; tell(title, text,
+// detail): shows a message, its technical detail apart, such as that a song played cannot be heard (none by
 // default); voice (or none): voice-play.js, which plays in place of the
-// player when its control chooses the voice. Each song the page makes (its
-// 'randomsong:song' event) is shown.
-export function attachListening({ play, print = null, score, result, tell = () => {}, voice = null }) {
-  g_ui = { play, print, score, result, tell };
+// player when its control chooses the voice; progress (or none): { bar,
+// label }, the engraver's download shown as it comes. Each song the page
+// makes (its 'randomsong:song' event) is shown.
+export function attachListening({ play, print = null, score, result, tell = () => {}, voice = null,
+                                  progress = null }) {
+  g_ui = { play, print, score, result, tell, progress };
   g_voice = voice;
   voice?.attachPlayer({ onNote: follow, onState: showPlaying, onSilent: tellSilent, onChoice: stopPlaying });
   showLoading();

@@ -5,17 +5,20 @@
 //
 // Messages in:  {type: 'load', voiceUrl}
 //               {type: 'song', id, songFile, key, octave}
-// Messages out: {type: 'loaded'} or {type: 'failed', id, message}
+// Messages out: {type: 'progress', received} as the voice's bytes arrive
+//               {type: 'loaded'} or {type: 'failed', id, message}
 //               {type: 'song', id, song} (beginSong's answer)
 //               {type: 'utterance', id, utterance} for each utterance in order
 import { loadVoiceEngine } from './voice-engine.js';
+import { countedResponse } from './progress.js';
 
 let g_engine = null;  // the singer once loaded, for the songs
 let g_songId = null;  // the song being sung; another one stops it
 
 async function load(voiceUrl) {
-  const response = await fetch(voiceUrl);
-  if (!response.ok) throw new Error(`the voice could not be fetched (HTTP ${response.status})`);
+  const fetched = await fetch(voiceUrl);
+  if (!fetched.ok) throw new Error(`the voice could not be fetched (HTTP ${fetched.status})`);
+  const response = countedResponse(fetched, (received) => postMessage({ type: 'progress', received }));
   g_engine = await loadVoiceEngine(new Uint8Array(await response.arrayBuffer()));
   postMessage({ type: 'loaded' });
 }

@@ -12,14 +12,16 @@ let g_song = null;     // the song begun last: {id, info, utterances, failure}, 
 let g_lastId = 0;      // the id of the song begun last
 
 // Starts the worker and has it load the voice at voiceUrl; resolves once it
-// can sing, rejects with the reason when it cannot. Calls after the first
-// return the first one's promise.
-export function loadSinger(voiceUrl = new URL('voice.htsvoice', import.meta.url).href) {
+// can sing, rejects with the reason when it cannot; onProgress(bytes) as
+// the voice's bytes arrive. Calls after the first return the first one's
+// promise.
+export function loadSinger(voiceUrl = new URL('voice.htsvoice', import.meta.url).href, onProgress = () => {}) {
   if (g_loaded !== null) return g_loaded;
   g_worker = new Worker(new URL('singer-worker.js', import.meta.url), { type: 'module' });
   g_loaded = new Promise((resolve, reject) => {
     g_worker.onmessage = ({ data }) => {
-      if (data.type === 'loaded') resolve();
+      if (data.type === 'progress') onProgress(data.received);
+      else if (data.type === 'loaded') resolve();
       else if (data.type === 'failed' && data.id === undefined) reject(new Error(data.message));
       else takeSongMessage(data);
     };

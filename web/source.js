@@ -1,17 +1,19 @@
 // The source of the next song: either the text area's text, which counts
 // as a UTF-8 file without a byte order mark, or the bytes of an opened file
-// exactly as saved. Kept in localStorage between visits.
+// exactly as saved, or those of a link opened. Kept in localStorage between
+// visits; a link's only once the user makes a song from it or edits it.
 const STORAGE_KEY = 'randomsong.source';
 const encoder = new TextEncoder();
 
-// { kind: 'text' } or { kind: 'file', name, size, bytes }: bytes holds at
-// most the engine's sourceBytesNeeded of the file's size bytes, all it
-// reads; a larger file it refuses by its size.
+// { kind: 'text' }, { kind: 'file', name, size, bytes } or { kind: 'link',
+// size, bytes, kept }: bytes holds at most the engine's sourceBytesNeeded
+// of the file's size bytes, all it reads; a larger file it refuses by its
+// size. kept: whether a link's bytes are saved yet.
 let current = { kind: 'text' };
 
 // The bytes to hand the engine and the size of the file they stand for.
 export function sourceBytes(textArea) {
-  if (current.kind === 'file') return { bytes: current.bytes, size: current.size };
+  if (current.kind !== 'text') return { bytes: current.bytes, size: current.size };
   const bytes = encoder.encode(textArea.value);
   return { bytes, size: bytes.length };
 }
@@ -19,6 +21,25 @@ export function sourceBytes(textArea) {
 // The opened file's name and size, or null while the text is the source.
 export function sourceFile() {
   return current.kind === 'file' ? { name: current.name, size: current.size } : null;
+}
+
+// Whether the source is a link's, and how many bytes it has; null for none.
+export function sourceLink() {
+  return current.kind === 'link' ? { size: current.size } : null;
+}
+
+// Makes a link's bytes the source, without saving them over the user's
+// own; resolves to the text to show for them.
+export function useLink(bytes) {
+  current = { kind: 'link', size: bytes.length, bytes, kept: false };
+  return textOf(bytes);
+}
+
+// Saves a link's source, once the user makes a song from it.
+export function keepLink() {
+  if (current.kind !== 'link' || current.kept) return;
+  current.kept = true;
+  save({ kind: 'link', bytes: toBase64(current.bytes) });
 }
 
 export function useText(text) {
@@ -48,6 +69,11 @@ export function restore() {
   if (kept?.kind === 'text' && typeof kept.text === 'string') {
     current = { kind: 'text' };
     return kept.text;
+  }
+  if (kept?.kind === 'link' && typeof kept.bytes === 'string') {
+    const bytes = fromBase64(kept.bytes);
+    current = { kind: 'link', size: bytes.length, bytes, kept: true };
+    return textOf(bytes);
   }
   if (kept?.kind === 'file' && typeof kept.bytes === 'string' && Number.isFinite(kept.size)) {
     const bytes = fromBase64(kept.bytes);

@@ -9,9 +9,14 @@
 // (attachPlayer), so that listen.js drives either alike.
 import { audioContext } from './audio.js';
 import { afterPaint, nextTask, whenIdle } from './tasks.js';
+import { showFailure } from './failure.js';
+import { showProgress, siteSize } from './progress.js';
+import { announce } from './announce.js';
 
 const SUNG = 'sung';
 const LOADING_TEXT = '歌声を読み込み中です。届くまでは電子音で再生します。';
+const NOT_LOADED = '歌声を読み込めません。電子音で再生します。ページを再読み込みすると、もう一度読み込みます。';
+const NOT_SUNG = 'この歌は歌声で歌えません。「声」を電子音にすると再生できます。';
 // Seconds from an utterance's arrival to its sound, for the first utterance of a
 // song played: time for the samples to reach the audio thread.
 const LEAD = 0.05;
@@ -19,7 +24,8 @@ const LEAD = 0.05;
 // player does: a voice still being sung is not a reason for silence.
 const START_WAIT_MS = 1000;
 
-let g_ui = null;         // { choice, note, link }: the 声 select, its note and download-voice
+let g_ui = null;         // { choice, note, link, progress }: the 声 select, its note, download-voice
+                         // and the voice's download bar ({ bar, label }, or null)
 let g_singer = null;     // singer.js once the voice has loaded, or null
 let g_song = null;       // the song last made: { midi, key, info (beginSong's promise) or null }
 let g_context = null;    // audio.js's context, from the first play()
@@ -56,6 +62,7 @@ function setWav(parts) {
   g_ui.link.parentElement.hidden = !parts;
   if (parts) g_ui.link.href = g_wavUrl;
   else g_ui.link.removeAttribute('href');
+  if (parts) announce('歌声の random.wav ができました。', 'wav');
 }
 
 // Has the worker sing the song last made, and offers its WAV once whole.
@@ -65,7 +72,7 @@ function singSong() {
   song.info.then(() => g_singer.songWavParts()).then((parts) => {
     if (g_song === song) setWav(parts);
   }, (error) => {
-    if (g_song === song) say(`この歌は歌声で歌えません（${error?.message ?? error}）`);
+    if (g_song === song) showFailure(g_ui.note, NOT_SUNG, error);
   });
 }
 
@@ -78,13 +85,21 @@ function takeSong({ midi, key }) {
 }
 
 // choice: the select whose option SUNG is the voice; note: where it says
-// how the voice stands; link: download-voice.
-export function attachVoice({ choice, note, link }) {
-  g_ui = { choice, note, link };
+// how the voice stands; link: download-voice; progress (or none): { bar,
+// label }, the voice's download shown as it comes.
+export function attachVoice({ choice, note, link, progress = null }) {
+  g_ui = { choice, note, link, progress };
   choice.querySelector(`option[value="${SUNG}"]`).disabled = true;
   say(LOADING_TEXT);
   choice.addEventListener('change', () => g_on.choice());
   document.addEventListener('randomsong:song', (event) => takeSong(event.detail));
+}
+
+// Shows how far the voice has come on its bar, against its size.
+function voiceLoading() {
+  if (!g_ui.progress) return undefined;
+  const total = siteSize('voice.htsvoice');
+  return (bytes) => total.then((size) => showProgress(g_ui.progress.bar, g_ui.progress.label, bytes, size, 'voice'));
 }
 
 // Loads the singer once the page is idle; resolves once it has loaded or
@@ -93,11 +108,13 @@ export async function loadVoice() {
   await whenIdle();
   try {
     const singer = await import('./singer.js');
-    await singer.loadSinger();
+    await singer.loadSinger(undefined, voiceLoading());
     g_singer = singer;
   } catch (error) {
-    say(`歌声を読み込めません（${error?.message ?? error}）。電子音で再生します。`);
+    showFailure(g_ui.note, NOT_LOADED, error);
     return;
+  } finally {
+    if (g_ui.progress) g_ui.progress.bar.parentElement.hidden = true;
   }
   g_ui.choice.querySelector(`option[value="${SUNG}"]`).disabled = false;
   g_ui.choice.value = SUNG;
@@ -205,7 +222,7 @@ export function play() {
   scheduleUtterances(playing).catch((error) => {
     if (g_playing !== playing) return;
     stop();
-    say(`この歌は歌声で歌えません（${error?.message ?? error}）`);
+    showFailure(g_ui.note, NOT_SUNG, error);
   });
 }
 

@@ -98,7 +98,9 @@ class ScoreTest(song_files.SongFolderTest):
                 self.assertEqual(direction.find("sound").get("tempo"), "131")
                 self.assertEqual(root.find("part-list/score-part/midi-instrument/midi-channel").text, "2")
                 self.assertEqual(root.find("part-list/score-part/midi-instrument/midi-program").text, "1")
-                self.assertIsNotNone(root.find("part-list/score-part/score-instrument/instrument-name"))
+                # Named in the tool's language, as notation programs and the page show it.
+                self.assertEqual(root.find("part-list/score-part/part-name").text, "歌")
+                self.assertEqual(root.find("part-list/score-part/score-instrument/instrument-name").text, "歌")
 
                 notes, measures = score_notes(root, self)
                 expected, _ = midi_notes(self.path("random.mid"))

@@ -83,8 +83,12 @@ test('再生 is pressed while the song plays, and not once it stops', async (t) 
   await press(page, 7);
   await page.click('#play');
   assert.deepEqual([await page.textContent('#play'), await pressed()], ['停止', 'true']);
+  // One name for the toggle, whatever it shows: 再生, pressed or not.
+  const toggle = (state) => page.getByRole('button', { name: '再生', exact: true, pressed: state }).getAttribute('id');
+  assert.equal(await toggle(true), 'play');
   await page.click('#play');
   assert.deepEqual([await page.textContent('#play'), await pressed()], ['再生', 'false']);
+  assert.equal(await toggle(false), 'play');
 });
 
 // Browsers whose audio context never runs: every context made is
@@ -92,8 +96,8 @@ test('再生 is pressed while the song plays, and not once it stops', async (t) 
 // resume() is left pending, as where there is no sound device, or refused
 // with the browser's words.
 const SILENT_BROWSERS = [
-  { name: 'resume() never settles', resume: '() => new Promise(() => {})', text: /音を出す装置/ },
-  { name: 'resume() refused', text: /^no audio device$/,
+  { name: 'resume() never settles', resume: '() => new Promise(() => {})', detail: null },
+  { name: 'resume() refused', detail: 'no audio device',
     resume: '() => Promise.reject(new DOMException(\'no audio device\', \'NotAllowedError\'))' },
 ];
 
@@ -126,7 +130,10 @@ test('再生 where the audio never starts says why, and goes back to 再生', as
     await page.click('#play');
     await page.waitForFunction(() => !document.getElementById('message').hidden);
     assert.equal(await page.textContent('#message-title'), '音を出せません', `${c.name}, ${c.voice}`);
-    assert.match(await page.textContent('#message-text'), c.text, `${c.name}, ${c.voice}`);
+    // What the user can do, in Japanese; the browser's own reason only in the closed detail.
+    assert.match(await page.textContent('#message-text'), /^[^A-Za-z]*音を出す装置[^A-Za-z]*$/, `${c.name}, ${c.voice}`);
+    assert.equal(await page.evaluate(() => document.querySelector('#message .failure-detail code')?.textContent ?? null),
+                 c.detail, `${c.name}, ${c.voice}`);
     assert.deepEqual([await page.textContent('#play'), await page.getAttribute('#play', 'aria-pressed')],
                      ['再生', 'false'], `${c.name}, ${c.voice}`);
   }

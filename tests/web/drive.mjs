@@ -57,6 +57,11 @@ export async function shown(page) {
 // base64, which decodeShown turns into buffers.
 export async function readShown() {
   const $ = (id) => document.getElementById(id);
+  // A song's files are offered once its lyrics are on screen.
+  await new Promise(function offered(resolve) {
+    if ($('downloads').dataset.pending) setTimeout(() => offered(resolve), 10);
+    else resolve();
+  });
   const bytes = async (id) => {
     const link = $(id);
     if (link.closest('[hidden]') || !link.href) return null;

@@ -115,6 +115,9 @@ test('the dialog\'s labels of every key, and keys and ticks out of range', () =>
     assert.equal(engine.keyName(k), KEY_NAMES[k]);
     assert.equal(engine.scaleText(k), SCALES[k]);
   }
+  // The names come out of the wasm as the score's spelling: a flat key's are flats.
+  assert.deepEqual([0, 3].map((k) => engine.scaleNames(k)), ['A3 C4 D4 E4 G4 A4 C5 D5 ', 'B♭3 C4 E♭4 F4 G4 B♭4 C5 E♭5 ']);
+  assert.throws(() => engine.scaleNames(12), RangeError);
   assert.throws(() => engine.generate(new Uint8Array(10), 0, 12), RangeError);
   assert.throws(() => engine.generate(new Uint8Array(10), 2 ** 32, 0), RangeError);
 });

@@ -1,7 +1,8 @@
 // The page in each of Debian's three browser engines (Chromium, Firefox ESR,
 // WebKitGTK): the keys wrap, a song's four files equal songgen's, the score
-// is drawn with every note, and after one visit a reload with the server
-// down works through the service worker. One browser session per engine.
+// is drawn with every note, a link makes its song and a reload the last
+// one, and after one visit a reload with the server down works through the
+// service worker. One browser session per engine.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -90,14 +91,40 @@ for (const engine of ENGINES) {
       await pressForScore(1000);
     });
 
+    // A link names the song by seed, key and source (none for the example);
+    // a reload without it shows the last song made.
+    test('a link makes songgen\'s song, and a reload keeps the last song made', async () => {
+      const link = `#seed=606&key=5&source=${UTF16.toString('base64url')}`;
+      for (const [fragment, expected] of [['#seed=1000&key=3', songgen(EXAMPLE, 1000, 3)],
+                                          [link, songgen(UTF16, 606, 5)]]) {
+        await g_tab.goto('about:blank');
+        await g_tab.goto(g_site.url + fragment);
+        await ready();
+        await g_tab.waitFor(() => document.getElementById('download-lyrics').hasAttribute('href'));
+        assertSongFiles(decodeShown(await g_tab.evaluate(readShown)), expected, fragment);
+        // Kept once the address has it.
+        await g_tab.waitFor((f) => location.hash === f, fragment);
+      }
+      await g_tab.goto(g_site.url);
+      await ready();
+      await g_tab.waitFor(() => document.getElementById('download-lyrics').hasAttribute('href'));
+      const kept = decodeShown(await g_tab.evaluate(readShown));
+      assertSongFiles(kept, songgen(UTF16, 606, 5), 'kept');
+      assert.deepEqual([kept.seed, await g_tab.evaluate(() => document.getElementById('key-name').textContent)],
+                       ['606', KEY_NAMES[5]]);
+    });
+
     test('after one visit, with the server down, a reload makes songs and scores', async () => {
       await g_tab.waitFor(() => document.documentElement.dataset.offline === 'ready');
       await g_site.close();
       await g_tab.reload();
       await ready();
       assert.equal(await g_tab.evaluate(() => navigator.serviceWorker.controller !== null), true);
+      // The last song made comes back offline too, in its key.
+      assertSongFiles(decodeShown(await g_tab.evaluate(readShown)), songgen(UTF16, 606, 5), 'kept, offline');
+      assert.equal(await g_tab.evaluate(() => document.getElementById('key-name').textContent), KEY_NAMES[5]);
       await openFile(EXAMPLE, 'example.txt');
-      assertSongFiles(await press(3), songgen(EXAMPLE, 3, 0), 'offline');
+      assertSongFiles(await press(3), songgen(EXAMPLE, 3, 5), 'offline');
       await pressForScore(5);
     });
   });

@@ -57,8 +57,8 @@ const g_session = siteAndBrowser(root, () => {
   for (const [folder, replaced] of Object.entries(BROKEN)) {
     const dir = path.join(root, folder);
     fs.mkdirSync(dir);
-    for (const name of ['harness.html', 'listen.js', 'audio.js', 'tasks.js', 'styles.css', 'player.js',
-                        'score.js', 'score-worker.js', 'verovio.wasm']) {
+    for (const name of ['harness.html', 'listen.js', 'audio.js', 'tasks.js', 'failure.js', 'progress.js', 'announce.js',
+                        'styles.css', 'player.js', 'score.js', 'score-worker.js', 'verovio.wasm']) {
       fs.copyFileSync(path.join(root, name), path.join(dir, name));
     }
     for (const [name, text] of Object.entries(replaced)) fs.writeFileSync(path.join(dir, name), text);
@@ -143,7 +143,7 @@ test('a player or an engraver that cannot load says so on its own control, and t
   // score: what the score says instead of the score drawn.
   const cases = [
     { folder: 'no-player', score: /^$/, want: { play: '再生できません', playable: false, notes: 256, busy: false } },
-    { folder: 'no-engraver', score: /^楽譜を表示できません（.*no engraver here）$/,
+    { folder: 'no-engraver', score: /^楽譜を表示できません。[^A-Za-z]*詳しい情報.*no engraver here$/,
       want: { play: '再生', playable: true, notes: 0, busy: false } },
   ];
   for (const c of cases) {
@@ -172,7 +172,7 @@ test('an engraver that fails after loading rejects the draw that waits for it an
   assert.match(drawn, /the engraver stopped/);
   await page.evaluate(() => window.showFixture('../k0'));
   const { score, ...shown } = await controls(page);
-  assert.match(score, /^楽譜を表示できません（.*the engraver stopped）$/);
+  assert.match(score, /^楽譜を表示できません。[^A-Za-z]*詳しい情報.*the engraver stopped$/);
   assert.deepEqual(shown, { play: '再生', playable: true, notes: 0, busy: false });
 });
 
@@ -285,7 +285,16 @@ test('a score is shown a system to a task, each system a page of its own; the en
   assert.match(Object.fromEntries(engraver)['verovio.wasm'], /^application\/wasm/);
 
   for (const [width, seed] of [[360, TICK], [1280, TICK + 1]]) {
+    // A score already drawn is drawn again to the new width first: the
+    // press waits for that, or its systems would be counted as the press's.
+    await page.evaluate(() => {
+      const score = document.getElementById('score');
+      window.relaid = score.querySelector('svg') === null;
+      new MutationObserver(() => { window.relaid ||= !score.hasAttribute('aria-busy'); })
+        .observe(score, { attributes: true, attributeFilter: ['aria-busy'] });
+    });
     await page.setViewportSize({ width, height: 900 });
+    await page.waitForFunction(() => window.relaid);
     // A mutation observer's callback runs once at the end of each task that
     // changed the score: it counts the systems that task added.
     await page.evaluate(() => {

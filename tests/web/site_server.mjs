@@ -28,6 +28,7 @@ export async function serveSite(root) {
   const requests = [];
   const log = [];
   const replaced = new Map();
+  const held = new Map();  // name: the promise whose settling sends the rest of the file
   const server = http.createServer(async (request, response) => {
     requests.push(request.url);
     const address = new URL(request.url, 'http://host');
@@ -43,7 +44,7 @@ export async function serveSite(root) {
     } catch {
       return send(response, 404, 'text/plain', 'missing');
     }
-    const status = sendFile(request, response, name, found);
+    const status = sendFile(request, response, name, found, held.get(name));
     log.push({ name, status, encoding: found.encoding, bytes: status === 200 ? found.body.length : 0 });
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
@@ -53,6 +54,16 @@ export async function serveSite(root) {
     requests,
     log,
     replace: (name, bytes) => replaced.set(name, bytes),
+    // Sends only the first half of file name's body until the returned
+    // function is called.
+    hold: (name) => {
+      let release;
+      held.set(name, new Promise((resolve) => { release = resolve; }));
+      return () => {
+        held.delete(name);
+        release();
+      };
+    },
     close: () => new Promise((resolve) => {
       server.closeAllConnections();
       server.close(resolve);
@@ -83,7 +94,8 @@ async function variant(file, acceptEncoding) {
 }
 
 // Sends found, or 304 when the request names its ETag; returns the status.
-function sendFile(request, response, name, { body, encoding, varies }) {
+// A body on hold goes in two halves, the second once hold settles.
+function sendFile(request, response, name, { body, encoding, varies }, hold = null) {
   const etag = `"${crypto.createHash('sha256').update(body).digest('hex').slice(0, 20)}"`;
   const headers = { ETag: etag, 'Cache-Control': 'no-cache' };
   if (varies) headers.Vary = 'Accept-Encoding';
@@ -96,7 +108,13 @@ function sendFile(request, response, name, { body, encoding, varies }) {
   headers['Content-Type'] = TYPES[path.extname(name)] ?? 'application/octet-stream';
   if (encoding) headers['Content-Encoding'] = encoding;
   response.writeHead(200, headers);
-  response.end(body);
+  if (!hold) {
+    response.end(body);
+    return 200;
+  }
+  const half = body.length >> 1;
+  response.write(body.subarray(0, half));
+  hold.then(() => response.end(body.subarray(half)));
   return 200;
 }
 

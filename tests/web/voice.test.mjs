@@ -109,13 +109,14 @@ test('声 is 電子音 until the singer arrives, then 歌声; a singer that cann
   const broken = (await freshPage(t, site)).page;
   await broken.waitForFunction(() => document.getElementById('voice-note').textContent.includes('読み込めません'));
   const refused = await voiceControl(broken);
-  assert.match(refused.note, /^歌声を読み込めません（.*not a voice.*）。電子音で再生します。$/);
+  // The sentence says what the user can do; the reader's reason is only in its detail.
+  assert.match(refused.note, /^歌声を読み込めません。電子音で再生します。[^A-Za-z]*詳しい情報.*not a voice/);
   assert.deepEqual({ ...refused, note: '' }, { value: 'tone', sungOffered: false, note: '', label: '声' });
   await press(broken, TICK);
   await broken.click('#play');
   assert.equal(await broken.textContent('#play'), '停止');
   await broken.click('#play');
-  assert.equal(await broken.isHidden('#download-voice'), true);
+  assert.equal(await broken.$eval('#download-voice', (link) => link.parentElement.hidden), true);
 });
 
 // The pitch of the samples around `middle`, in Hz, from the first strong
@@ -246,7 +247,7 @@ test('download-voice is songgen --wav\'s random.wav, and after one visit with th
   await voiceChosen(page);
   await page.click('#key-up');
   await press(page, TICK + 1);
-  assert.equal(await page.isHidden('#download-voice'), true, 'the last song\'s WAV is withdrawn at a press');
+  assert.equal(await page.$eval('#download-voice', (link) => link.parentElement.hidden), true, 'the last song\'s WAV is withdrawn at a press');
   assert.deepEqual(await voiceDownload(page),
                    { shown: true, name: 'random.wav', hex: sha256(songgen(EXAMPLE, TICK + 1, 1, { wav: true }).wav) });
   await page.click('#play');

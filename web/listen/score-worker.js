@@ -6,6 +6,7 @@
 // score), or one { id, error }.
 import createVerovioModule from 'verovio/wasm';
 import { VerovioToolkit } from 'verovio/esm';
+import { countedResponse } from '../progress.js';
 
 // Verovio's units at this zoom: the page width in units is the width in
 // CSS pixels times 100 / ZOOM.
@@ -17,9 +18,11 @@ const TEXT_NOTES = { '\uECA3': '\u{1D15E}', '\uECA5': '\u2669', '\uECA7': '\u266
 const WASM = new URL('./verovio.wasm', import.meta.url);
 
 // Compiles the engraver while it downloads; a host that does not say it is
-// wasm gets it compiled once it has arrived instead.
+// wasm gets it compiled once it has arrived instead. Says { loading: bytes }
+// as its bytes arrive.
 async function instantiate(imports) {
-  const response = await fetch(WASM, { credentials: 'same-origin' });
+  const fetched = await fetch(WASM, { credentials: 'same-origin' });
+  const response = countedResponse(fetched, (bytes) => self.postMessage({ loading: bytes }));
   if (!response.ok) throw new Error(`verovio.wasm: ${response.status}`);
   if (response.headers.get('Content-Type')?.startsWith('application/wasm')) {
     return WebAssembly.instantiateStreaming(response, imports);

@@ -1,6 +1,7 @@
 // Shows a MusicXML score in an element, engraved as SVG by a worker
 // (score-worker.js), laid out again whenever the element's width changes,
 // and marks one note as the sounding one.
+import { SCORE_FAILED, showFailure as showFailureIn } from '../failure.js';
 
 let g_element = null;   // the score's element, from startScore
 let g_worker = null;    // the engraver's worker, from startScore
@@ -24,8 +25,9 @@ let g_resizeTimer = 0;  // the pending layout after a change of width
 
 // Starts the engraver for element; resolves once it has loaded, rejects if
 // its worker fails first. A failure after that rejects the requests that
-// wait for it and every later one.
-export function startScore(element) {
+// wait for it and every later one. onLoading(bytes) as the engraver's wasm
+// arrives.
+export function startScore(element, onLoading = () => {}) {
   g_element = element;
   g_worker = new Worker(new URL('./score-worker.js', import.meta.url), { type: 'module' });
   element.addEventListener('scroll', () => {
@@ -39,6 +41,7 @@ export function startScore(element) {
   }).observe(element);
   return new Promise((resolve, reject) => {
     g_worker.onmessage = ({ data }) => {
+      if (data.loading !== undefined) return onLoading(data.loading);
       if (data.failed !== undefined) return reject(new Error(data.failed));
       if (!data.ready) return receive(data);
       g_ready = true;
@@ -98,7 +101,7 @@ function showFailure(reason) {
   g_spots = [];
   g_element.removeAttribute('role');
   g_element.removeAttribute('aria-label');
-  g_element.textContent = `楽譜を表示できません（${reason}）`;
+  showFailureIn(g_element, SCORE_FAILED, reason);
 }
 
 // Settles the requests up to id: the one of id rejected with error, if any.
