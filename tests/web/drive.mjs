@@ -47,6 +47,24 @@ export async function press(page, seed) {
   await page.click('#generate');
 }
 
+// The key stepped with 「-」 or 「+」, the seed typed and 生成 pressed in one
+// trip into the page (the controls' own click and input events, without the
+// driver's round trips between them); then what the page shows.
+export async function pressAndRead(page, { key, seed }, keyNames) {
+  await page.evaluate(({ key, seed, keyNames }) => {
+    const $ = (id) => document.getElementById(id);
+    const now = () => keyNames.indexOf($('key-name').textContent);
+    for (let i = 0; i < 12 && now() !== key; ++i) {
+      $((key - now() + 12) % 12 <= 6 ? 'key-up' : 'key-down').click();
+    }
+    if (now() !== key) throw new Error(`key ${key} not reached`);
+    $('seed').value = String(seed);
+    $('seed').dispatchEvent(new Event('input', { bubbles: true }));
+    $('generate').click();
+  }, { key, seed, keyNames });
+  return shown(page);
+}
+
 // What the page shows: the result, the message (null when hidden) and the
 // bytes behind the download links (null for a link not shown).
 export async function shown(page) {

@@ -9,7 +9,7 @@ import { test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
 import { siteAndBrowser } from './browser.mjs';
-import { assertSongFiles, openFile, openPage, press, setKey, shown } from './drive.mjs';
+import { assertSongFiles, openFile, openPage, pressAndRead, shown } from './drive.mjs';
 import { KEY_NAMES } from './keys.mjs';
 import { SITE, songgen, sourceRows } from './songgen.mjs';
 
@@ -46,9 +46,7 @@ async function checkPress(row, key) {
   const label = `${row.name}, key ${key}`;
   const expected = songgen(row.bytes, row.tick, key);
   const before = expected.status === 0 ? null : await shown(g_page);
-  await setKey(g_page, key, KEY_NAMES);
-  await press(g_page, row.tick);
-  const s = await shown(g_page);
+  const s = await pressAndRead(g_page, { key, seed: row.tick }, KEY_NAMES);
   assert.equal(s.seed, String(row.tick), label);
   if (expected.status === 0) {
     checkSong(s, row, key, expected, label);
