@@ -1,5 +1,7 @@
 // The page driven as a user drives it, and what it then shows.
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
 
 // A new page of context at url, ready to press; console errors and
 // requests to other origins are collected in problems.
@@ -117,4 +119,14 @@ export function assertSongFiles(s, expected, label) {
   assert.ok(s.midi.equals(expected.midi), `${label}: random.mid differs`);
   assert.ok(s.musicxml.equals(expected.musicxml), `${label}: random.musicxml differs`);
   assert.ok(s.ust.equals(expected.ust), `${label}: random.ust differs`);
+}
+
+// A newer version of the site at root served by site (its service worker's
+// VERSION changed), and the browser asked for it from the first of pages:
+// resolves once every one of pages offers the reload.
+export async function offerUpdate(site, root, pages) {
+  const worker = fs.readFileSync(path.join(root, 'sw.js'), 'utf8');
+  site.replace('sw.js', worker.replace(/const VERSION = '[^']*'/, "const VERSION = 'next'"));
+  await pages[0].evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
+  for (const page of pages) await page.waitForSelector('#reload');
 }

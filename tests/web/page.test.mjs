@@ -6,10 +6,10 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { after, test } from 'node:test';
+import { test } from 'node:test';
 
-import { siteAndBrowser } from './browser.mjs';
-import { assertSongFiles, openFile, openPage, press, shown, watch } from './drive.mjs';
+import { problemsChecked, siteAndBrowser } from './browser.mjs';
+import { assertSongFiles, offerUpdate, openFile, openPage, press, shown, watch } from './drive.mjs';
 import { KEY_NAMES, SCALES } from './keys.mjs';
 import { serveSite } from './site_server.mjs';
 import { cp932Text, REPO, SITE, songgen } from './songgen.mjs';
@@ -19,11 +19,7 @@ const SCREENSHOTS = path.join(path.dirname(SITE), 'screenshots');
 const SMALL = Buffer.from('さくら\r\nきょうは\r\nはれ\r\n', 'utf8');
 
 const g_session = siteAndBrowser(SITE);
-const g_problems = [];
-
-after(() => {
-  assert.deepEqual(g_problems, [], 'console errors or requests to other origins');
-});
+const g_problems = problemsChecked();
 
 async function freshPage(options = {}) {
   const context = await g_session.browser.newContext({ acceptDownloads: true, ...options });
@@ -276,10 +272,7 @@ test('after one visit the page works with the network gone, and offers a newer v
   const { site, context, page } = await offlineReadyPage();
   assert.equal(await page.textContent('#offline-status'), 'オフラインでも使えるようになりました。');
 
-  const worker = fs.readFileSync(path.join(SITE, 'sw.js'), 'utf8');
-  site.replace('sw.js', worker.replace(/const VERSION = '[^']*'/, "const VERSION = 'next'"));
-  await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
-  await page.waitForSelector('#reload');
+  await offerUpdate(site, SITE, [page]);
   await Promise.all([page.waitForEvent('load'), page.click('#reload')]);
   await page.waitForSelector('html[data-ready]');
 

@@ -8,13 +8,13 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
 
-import { siteAndBrowser } from './browser.mjs';
+import { problemsChecked, siteAndBrowser } from './browser.mjs';
 import { watch } from './drive.mjs';
 import { REPO, SITE, songgen } from './songgen.mjs';
 
 const SOURCE = fs.readFileSync(path.join(REPO, 'examples/source.txt'));
 
-const g_problems = [];
+const g_problems = problemsChecked();
 let g_page;
 
 // A document of the site's origin with nothing of the page's own.
@@ -68,5 +68,4 @@ test('the worker sings the engine\'s song into songgen\'s WAV, utterance by utte
                 `${got.utterances} utterances, the first sung in ${got.first.toFixed(0)} ms, ` +
                 `${got.seconds.toFixed(1)} s of song in ${(got.whole / 1000).toFixed(2)} s`);
   }
-  assert.deepEqual(g_problems, []);
 });

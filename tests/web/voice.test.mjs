@@ -13,10 +13,10 @@ import { createHash } from 'node:crypto';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { after, test } from 'node:test';
+import { test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import { siteAndBrowser } from './browser.mjs';
+import { problemsChecked, siteAndBrowser } from './browser.mjs';
 import { openPage, press } from './drive.mjs';
 import { serveSite } from './site_server.mjs';
 import { PYTHON, REPO, SITE, songgen } from './songgen.mjs';
@@ -27,11 +27,7 @@ const SAMPLE_RATE = 48000;
 const TICK = 1000;
 
 const g_session = siteAndBrowser(SITE);
-const g_problems = [];
-
-after(() => {
-  assert.deepEqual(g_problems, [], 'console errors or requests to other origins');
-});
+const g_problems = problemsChecked();
 
 const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
 
