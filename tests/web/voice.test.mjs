@@ -9,7 +9,6 @@
 // songgen, build/tools/songgen), CHROMIUM.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { createHash } from 'node:crypto';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -19,7 +18,7 @@ import { fileURLToPath } from 'node:url';
 import { problemsChecked, siteAndBrowser } from './browser.mjs';
 import { openPage, press } from './drive.mjs';
 import { serveSite } from './site_server.mjs';
-import { PYTHON, REPO, SITE, songgen } from './songgen.mjs';
+import { hex, PYTHON, REPO, SITE, sha256, songgen } from './songgen.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const EXAMPLE = fs.readFileSync(path.join(REPO, 'examples/source.txt'));
@@ -29,7 +28,6 @@ const TICK = 1000;
 const g_session = siteAndBrowser(SITE);
 const g_problems = problemsChecked();
 
-const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
 
 // The song's notes as mido reads them: onset in seconds and note number.
 function midoNotes(midi) {
@@ -51,15 +49,12 @@ const voiceChosen = (page) => page.waitForFunction(() => document.getElementById
 // The SHA-256 of the bytes behind download-voice once it is offered.
 async function voiceDownload(page) {
   await page.waitForSelector('#download-voice[href]', { state: 'attached', timeout: 60000 });
-  return page.evaluate(async () => {
+  const got = await page.evaluate(async () => {
     const link = document.getElementById('download-voice');
     const digest = await crypto.subtle.digest('SHA-256', await (await fetch(link.href)).arrayBuffer());
-    return {
-      shown: !link.closest('[hidden]'),
-      name: link.getAttribute('download'),
-      hex: Array.from(new Uint8Array(digest), (b) => b.toString(16).padStart(2, '0')).join(''),
-    };
+    return { shown: !link.closest('[hidden]'), name: link.getAttribute('download'), digest: Array.from(new Uint8Array(digest)) };
   });
+  return { shown: got.shown, name: got.name, hex: hex(got.digest) };
 }
 
 // What the 声 control shows: its value, whether 歌声 can be chosen, its
