@@ -1,15 +1,18 @@
 // The voice's steps that need no engine: the check of a voice file, the
-// WAV encoder, the timing of an utterance's phonemes, the pitch curve and
-// the filter.
+// WAV encoder, the timing of an utterance's phonemes, the pitch curve, the
+// vowels' levels, the filter and the limiter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tests/testkit.h"
+#include "voice/limiter.h"
 #include "voice/pitch_curve.h"
 #include "voice/sound.h"
 #include "voice/syllable_phonemes.h"
@@ -17,6 +20,7 @@
 #include "voice/voice_file.h"
 #include "voice/voice_models.h"
 #include "voice/voice_texts.h"
+#include "voice/vowel_levels.h"
 #include "voice/wav_writer.h"
 
 namespace {
@@ -362,34 +366,242 @@ TEST(UtteranceTiming, VowelsOnTheirOnsetsConsonantsBefore) {
     }
 }
 
-TEST(PitchCurve, EachNoteAnOctaveDownWithAGlideIntoIt) {
-    const SongScore score = MakeScore({0, 60});
-    const Utterance u = {0, 2, 0, 120};
-    std::vector<double> curve(120);
-    PutPitchCurve(curve.data(), score, u, kDefaultOctave);
-    EXPECT_NEAR(curve[0], std::log(440.0 * std::pow(2.0, (61 - 12 - 69) / 12.0)), 1e-12);
-    EXPECT_NEAR(curve[55], curve[0], 1e-12);
-    EXPECT_NEAR(curve[65], NoteLogF0(62, -1), 1e-12);
-    // Halfway through the glide, halfway between the notes; rising throughout.
-    EXPECT_NEAR((curve[59] + curve[60]) / 2, (NoteLogF0(61, -1) + NoteLogF0(62, -1)) / 2, 1e-12);
-    for (int f = 56; f < 64; ++f) EXPECT_LT(curve[f], curve[f + 1]) << f;
+// The pitch curve of utterance u of score, in cents from MIDI note 61 an
+// octave down, with the fluctuation that seed gives.
+std::vector<double> CurveCents(const SongScore& score, const Utterance& u, std::uint32_t seed) {
+    std::vector<double> curve(static_cast<std::size_t>(u.end - u.begin));
+    PutPitchCurve(curve.data(), score, u, kDefaultOctave, seed);
+    for (double& value : curve) value = 1200.0 * (value - NoteLogF0(61, kDefaultOctave)) / std::log(2.0);
+    return curve;
+}
+
+double StandardDeviation(const std::vector<double>& v, std::size_t a, std::size_t b) {
+    double mean = 0;
+    for (std::size_t i = a; i < b; ++i) mean += v[i] / static_cast<double>(b - a);
+    double sum = 0;
+    for (std::size_t i = a; i < b; ++i) sum += (v[i] - mean) * (v[i] - mean);
+    return std::sqrt(sum / static_cast<double>(b - a));
+}
+
+// Two notes 300 ms (60 frames) apart in frames 0 to 180: the move into the
+// second, found as the curve less that of the first note alone with the
+// same fluctuation.
+TEST(PitchCurve, GlideBeforeTheOnsetPreparationAndOvershootOnLeaps) {
+    struct Case {
+        int semitones;
+        double overshoot;    // the least and most cents past the new note
+        double overshootMost;
+        double preparation;  // the least cents away from the change before it
+    };
+    const Case cases[] = {{1, 0, 0.001, 0}, {2, 0, 0.001, 0}, {-2, 0, 0.001, 0}, {3, 10, 30, 5},
+                          {5, 10, 30, 5},   {-7, 10, 30, 5},  {12, 10, 30, 5},   {-24, 10, 30, 5}};
+    SongScore alone = MakeScore({0, 60});
+    alone.notes[1].pitch = alone.notes[0].pitch;
+    const Utterance u = {0, 2, 0, 180};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.semitones);
+        SongScore score = alone;
+        score.notes[1].pitch = static_cast<std::uint8_t>(61 + c.semitones);
+        const std::vector<double> curve = CurveCents(score, u, 7);
+        const std::vector<double> flat = CurveCents(alone, u, 7);
+        const double sign = c.semitones > 0 ? 1 : -1;
+        const double target = 100.0 * std::abs(c.semitones);
+        std::vector<double> move(curve.size());  // towards the new note, in cents
+        for (std::size_t f = 0; f < curve.size(); ++f) move[f] = sign * (curve[f] - flat[f]);
+        std::size_t at10 = 0, at90 = 0;
+        while (move[at10] < 0.1 * target) ++at10;
+        while (move[at90] < 0.9 * target) ++at90;
+        EXPECT_LT(at10, 60u);  // under way before the onset
+        EXPECT_GE((at90 - at10) * 5, 60u);
+        EXPECT_LE((at90 - at10) * 5, 100u);
+        const double past = *std::max_element(move.begin() + 60, move.end()) - target;
+        EXPECT_GE(past, c.overshoot);
+        EXPECT_LE(past, c.overshootMost);
+        const double away = -*std::min_element(move.begin(), move.begin() + 60);
+        EXPECT_GE(away, c.preparation);
+        EXPECT_LE(away, 15.0);
+        // Settled within 100 ms after it arrives, and the first note is left
+        // alone before the move.
+        for (std::size_t f = at90 + 20; f < move.size(); ++f) ASSERT_NEAR(move[f], target, 0.5) << f;
+        for (std::size_t f = 0; f < 40; ++f) ASSERT_NEAR(move[f], 0, 0.5) << f;
+    }
+}
+
+TEST(PitchCurve, FluctuationWithinEachNoteTheSameForTheSameSeed) {
+    SongScore score = MakeScore({0, 60, 120, 180, 240, 300, 360, 420});
+    for (std::uint32_t i = 0; i < score.noteCount; ++i) score.notes[i].pitch = 61;
+    const Utterance u = {0, score.noteCount, 0, 480};
+    int inTune = 0;
+    for (std::uint32_t seed : {0u, 1u, 99u, 0xFFFFFFFFu, PitchSeed(score)}) {
+        SCOPED_TRACE(seed);
+        const std::vector<double> curve = CurveCents(score, u, seed);
+        EXPECT_EQ(curve, CurveCents(score, u, seed));
+        EXPECT_NE(curve, CurveCents(score, u, seed + 1));
+        for (std::size_t note = 0; note < score.noteCount; ++note) {
+            // The middle of the note: 25 % to 55 % of it, and its centre,
+            // the median of 30 % to 70 %.
+            const double sd = StandardDeviation(curve, note * 60 + 15, note * 60 + 33);
+            EXPECT_GE(sd, 2.0) << note;
+            EXPECT_LE(sd, 18.0) << note;
+            std::vector<double> middle(curve.begin() + static_cast<std::ptrdiff_t>(note * 60 + 18),
+                                       curve.begin() + static_cast<std::ptrdiff_t>(note * 60 + 42));
+            std::nth_element(middle.begin(), middle.begin() + 12, middle.end());
+            inTune += std::fabs(middle[12]) <= 20.0;
+        }
+        const double sd = StandardDeviation(curve, 0, curve.size());
+        EXPECT_GE(sd, 5.0);
+        EXPECT_LE(sd, 15.0);
+    }
+    EXPECT_GE(inTune, 38);  // of 40 notes
+    EXPECT_NE(PitchSeed(score), PitchSeed(MakeScore({0, 60, 120, 180, 240, 300, 360, 420})));
     EXPECT_NEAR(NoteLogF0(69, 0), std::log(440.0), 1e-12);
 }
 
 TEST(Sound, TheFilterBlocksDcAndRunsAcrossUtterances) {
     std::vector<double> in(48000, 1000.0);
-    for (std::size_t i = 0; i < in.size(); ++i) in[i] += 8000.0 * std::sin(2 * 3.141592653589793 * 220 * static_cast<double>(i) / 48000);
+    for (std::size_t i = 0; i < in.size(); ++i) in[i] += 2000.0 * std::sin(2 * 3.141592653589793 * 220 * static_cast<double>(i) / 48000);
+    std::vector<double> copy = in;
+    std::vector<double> scratch(in.size());
     std::vector<std::int16_t> whole(in.size());
     std::vector<std::int16_t> parts(in.size());
-    SoundFilter filter = {};
-    PutSound(&filter, in.data(), in.size(), whole.data());
-    filter = SoundFilter{};
-    PutSound(&filter, in.data(), 1000, parts.data());
-    PutSound(&filter, in.data() + 1000, in.size() - 1000, parts.data() + 1000);
+    SoundState state = StartSound();
+    PutSound(&state, copy.data(), in.size(), scratch.data(), whole.data());
+    state = StartSound();
+    copy = in;
+    PutSound(&state, copy.data(), 1000, scratch.data(), parts.data());
+    PutSound(&state, copy.data() + 1000, in.size() - 1000, scratch.data(), parts.data() + 1000);
     EXPECT_EQ(whole, parts);
     double sum = 0;
     for (std::size_t i = 24000; i < whole.size(); ++i) sum += whole[i];
     EXPECT_LT(std::fabs(sum / 24000), 1.0);  // the offset of 1000 is gone
+}
+
+// A tone of amplitude quiet, with bursts of amplitude loud at the samples
+// in bursts, each 2400 samples long.
+std::vector<double> Bursts(double quiet, double loud, const std::vector<std::size_t>& bursts) {
+    std::vector<double> v(48000);
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        double amplitude = quiet;
+        for (std::size_t b : bursts) amplitude = i >= b && i < b + 2400 ? loud : amplitude;
+        v[i] = amplitude * std::sin(2 * 3.141592653589793 * 180 * static_cast<double>(i) / 48000);
+    }
+    return v;
+}
+
+// Limits in's samples cut into pieces at cuts, the limiter's gain running on.
+std::vector<double> Limited(std::vector<double> in, const std::vector<std::size_t>& cuts) {
+    std::vector<double> scratch(in.size());
+    Limiter limiter = {1.0};
+    std::size_t at = 0;
+    for (std::size_t cut : cuts) {
+        LimitPeaks(&limiter, in.data() + at, cut - at, scratch.data());
+        at = cut;
+    }
+    LimitPeaks(&limiter, in.data() + at, in.size() - at, scratch.data());
+    return in;
+}
+
+TEST(Limiter, UnderTheCeilingSmoothlyAndTheSameInPieces) {
+    struct Case {
+        const char* name;
+        std::vector<double> in;
+        std::vector<std::size_t> cuts;  // where the samples are cut into pieces
+        bool sameInPieces;              // false where a cut hides a peak to come
+        std::size_t untouched;          // the samples before this one come out as they went in
+    };
+    const std::vector<Case> cases = {
+        {"quiet throughout", Bursts(8000, 8000, {}), {20000}, true, 48000},
+        {"one burst 8 dB over", Bursts(8000, 65000, {10000}), {5000, 30000}, true, 10000 - 240},
+        {"bursts close together", Bursts(20000, 90000, {4000, 9000, 14000}), {12000}, true, 4000 - 240},
+        {"a burst at the start and one just after a cut", Bursts(0, 40000, {0, 24000}), {24000}, false, 0},
+        {"full scale, cut anywhere", Bursts(32767, 32767, {}), {1, 2, 3, 7000, 7001, 40000}, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<double> whole = Limited(c.in, {});
+        const std::vector<double> pieces = Limited(c.in, c.cuts);
+        if (c.sameInPieces) {
+            EXPECT_EQ(whole, pieces);
+        }
+        for (std::size_t i = 0; i < c.untouched; ++i) ASSERT_EQ(whole[i], c.in[i]) << i;
+        double gainBefore = 0.0;  // no sample before the first to fall from
+        std::size_t before = 0;
+        for (std::size_t i = 0; i < whole.size(); ++i) {
+            ASSERT_LE(std::fabs(whole[i]), kLimitCeiling) << i;
+            ASSERT_LE(std::fabs(pieces[i]), kLimitCeiling) << i;
+            if (std::fabs(c.in[i]) < 1000) continue;
+            // Sung whole, the gain falls by at most 1/240 a sample: no step.
+            const double gain = whole[i] / c.in[i];
+            if (gainBefore > 0.0) {
+                EXPECT_GE(gain, gainBefore - static_cast<double>(i - before) / 240 - 1e-9) << i;
+            }
+            gainBefore = gain;
+            before = i;
+        }
+    }
+}
+
+// Labels of 10 frames each, label i a 200 Hz tone of amplitude amplitudes[i].
+std::vector<double> Labelled(const std::vector<double>& amplitudes) {
+    std::vector<double> v(amplitudes.size() * 10 * kVoiceFramePeriod);
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        v[i] = amplitudes[i / (10 * kVoiceFramePeriod)] * std::sin(2 * 3.141592653589793 * 200 * static_cast<double>(i) / 48000);
+    }
+    return v;
+}
+
+// The RMS of label i of Labelled's samples.
+double LabelRms(const std::vector<double>& v, std::size_t i) {
+    double sum = 0;
+    for (std::size_t k = i * 10 * kVoiceFramePeriod; k < (i + 1) * 10 * kVoiceFramePeriod; ++k) sum += v[k] * v[k];
+    return std::sqrt(sum / (10 * kVoiceFramePeriod));
+}
+
+TEST(VowelLevels, QuietVowelsLiftedTheLastToItsUtterance) {
+    struct Case {
+        const char* name;
+        std::vector<double> amplitudes;  // of the labels: sil, phonemes, sil
+        std::vector<bool> voiced;
+        std::vector<double> lifted;      // each label's RMS after, over its RMS before
+    };
+    const double q = std::sqrt(0.31622776601683794 * (1 + 1 + 0.01) / 3 / 0.01);  // to -5 dB of the mean
+    const std::vector<Case> cases = {
+        {"all alike: none lifted", {0, 1000, 1000, 1000, 0}, {false, true, true, true, false}, {1, 1, 1, 1, 1}},
+        {"a quiet vowel lifted to 5 dB under the mean", {0, 1000, 100, 1000, 1000, 0},
+         {false, true, true, true, true, false}, {1, 1, std::sqrt(0.31622776601683794 * 0.7525 / 0.01), 1, 1, 1}},
+        {"a consonant left alone, however quiet", {0, 1000, 10, 1000, 0}, {false, true, false, true, false},
+         {1, 1, 1, 1, 1}},
+        {"the last vowel to 1 dB under", {0, 1000, 1000, 100, 0}, {false, true, true, true, false},
+         {1, 1, 1, q * std::sqrt(0.7943282347242815 / 0.31622776601683794), 1}},
+        {"by 18 dB at most; silence stays silent", {0, 1000, 1, 0, 1000, 0}, {false, true, true, true, true, false},
+         {1, 1, 8, 1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<double> samples = Labelled(c.amplitudes);
+        const std::vector<double> before = samples;
+        std::vector<std::int32_t> starts;
+        for (std::size_t i = 0; i <= c.amplitudes.size(); ++i) starts.push_back(static_cast<std::int32_t>(100 + 10 * i));
+        std::unique_ptr<bool[]> voiced(new bool[c.voiced.size()]);
+        for (std::size_t i = 0; i < c.voiced.size(); ++i) voiced[i] = c.voiced[i];
+        std::vector<double> gains(c.amplitudes.size() * 10 + 1);
+        const auto frames = static_cast<std::uint32_t>(c.amplitudes.size() * 10);
+        EvenVowelLevels(samples.data(), frames, starts.data(), 100, voiced.get(), c.amplitudes.size(), gains.data());
+        for (std::size_t i = 0; i < c.amplitudes.size(); ++i) {
+            if (c.amplitudes[i] == 0) {
+                EXPECT_EQ(LabelRms(samples, i), 0.0) << i;
+                continue;
+            }
+            // Within a frame of the label's edges the gain is on its way.
+            EXPECT_NEAR(LabelRms(samples, i) / LabelRms(before, i), c.lifted[i], 0.12 * c.lifted[i]) << i;
+        }
+        for (std::size_t k = 1; k < samples.size(); ++k) {
+            const double gainStep = std::fabs(samples[k] / (before[k] + 1e-300) - samples[k - 1] / (before[k - 1] + 1e-300));
+            if (std::fabs(before[k]) > 1 && std::fabs(before[k - 1]) > 1) {
+                ASSERT_LT(gainStep, 0.05) << k;
+            }
+        }
+    }
 }
 
 }  // namespace

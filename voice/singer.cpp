@@ -9,6 +9,8 @@ namespace {
 
 constexpr std::size_t kLogF0Stream = 1;  // the stream after the spectrum's, as the voice's check made sure
 constexpr std::size_t kEdgeStateFrames = 4;
+constexpr std::size_t kSpectrumStream = 0;  // its first coefficient, c0, carries the power
+constexpr std::size_t kReleaseFrames = 3;   // 15 ms: the sung release at an utterance's end
 
 HTS_Engine g_engine;    // the engine, initialised by LoadSinger
 bool g_loaded = false;  // g_engine holds a voice
@@ -35,7 +37,7 @@ void WriteLogF0(const double* logF0, std::uint32_t frameCount) {
 // A label that sings is voiced in every state, whatever the voice would
 // say, and holds its middle state: the others, the way into the vowel and
 // out of it, keep at most kEdgeStateFrames each, and the middle one takes
-// the rest. A speaking voice would stretch them all alike, and fade a
+// the rest. A speaking voice would stretch them all alike, and fade an
 // utterance's last vowel into a whisper long before its note ends.
 void SustainLabels(const bool* voiced, std::size_t count) {
     double* msd = g_engine.sss.sstream[kLogF0Stream].msd;
@@ -50,6 +52,46 @@ void SustainLabels(const bool* voiced, std::size_t count) {
             d[states / 2] += d[s] - kEdgeStateFrames;
             d[s] = kEdgeStateFrames;
         }
+    }
+}
+
+// The first frame of label i.
+std::size_t LabelStart(std::size_t i) {
+    std::size_t frame = 0;
+    for (std::size_t k = 0; k < i * g_engine.sss.nstate; ++k) frame += g_engine.sss.duration[k];
+    return frame;
+}
+
+// The voice, trained on speech, lets its power and its vowel fade over the
+// last phoneme before a pause, some 45 ms before it ends. Where the
+// utterance's last phoneme before its closing sil sings, its spectrum (c0,
+// the power, with the rest) is held from the middle of it as it is there,
+// and eases back onto the generated one over the last kReleaseFrames: the
+// note is sung to its end and released, not cut.
+void HoldFinalVowel(const bool* voiced, std::size_t count) {
+    if (count < 3 || !voiced[count - 2]) return;
+    const std::size_t begin = LabelStart(count - 2);
+    const std::size_t end = LabelStart(count - 1);
+    HTS_PStream* stream = &g_engine.pss.pstream[kSpectrumStream];
+    if (end > stream->length || end - begin < 2 * kReleaseFrames) return;
+    const double* held = stream->par[begin + (end - begin) / 2];
+    for (std::size_t t = begin + (end - begin) / 2 + 1; t < end; ++t) {
+        const std::size_t left = end - t;
+        const double share = left > kReleaseFrames ? 1.0 : static_cast<double>(left) / (kReleaseFrames + 1);
+        for (std::size_t k = 0; k < stream->vector_length; ++k) {
+            stream->par[t][k] += (held[k] - stream->par[t][k]) * share;
+        }
+    }
+}
+
+// A voiceless consonant is unvoiced in every state: the voice, trained on
+// speech, voices much of the h of は or ほ between two vowels, and a sung
+// line, slower than speech, would lose it.
+void BreatheLabels(const bool* breathed, std::size_t count) {
+    double* msd = g_engine.sss.sstream[kLogF0Stream].msd;
+    const std::size_t states = g_engine.sss.nstate;
+    for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t s = 0; breathed[i] && s < states; ++s) msd[i * states + s] = 0.0;
     }
 }
 
@@ -103,12 +145,18 @@ bool PredictFrames(char** labels, std::size_t count, std::uint32_t* frames) {
     return made;
 }
 
-bool RenderLabels(char** labels, const bool* voiced, std::size_t count, const double* logF0,
-                  std::uint32_t frameCount, double* samples) {
+bool RenderLabels(char** labels, const bool* voiced, const bool* breathed, std::size_t count,
+                  const double* logF0, std::uint32_t frameCount, double* samples) {
     bool made = MakeStates(labels, count, true) && g_engine.sss.total_frame == frameCount;
-    if (made) SustainLabels(voiced, count);
+    if (made) {
+        SustainLabels(voiced, count);
+        BreatheLabels(breathed, count);
+    }
     made = made && HTS_Engine_generate_parameter_sequence(&g_engine) == TRUE;
-    if (made) WriteLogF0(logF0, frameCount);
+    if (made) {
+        WriteLogF0(logF0, frameCount);
+        HoldFinalVowel(voiced, count);
+    }
     made = made && HTS_Engine_generate_sample_sequence(&g_engine) == TRUE &&
            HTS_Engine_get_nsamples(&g_engine) == std::size_t{frameCount} * kVoiceFramePeriod;
     for (std::size_t i = 0; made && i < std::size_t{frameCount} * kVoiceFramePeriod; ++i) {

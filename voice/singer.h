@@ -22,12 +22,13 @@ void ReleaseSinger();
 bool PredictFrames(char** labels, std::size_t count, std::uint32_t* frames);
 
 // Renders count timed labels that span frameCount frames: label i is
-// voiced throughout where voiced[i] is true, elsewhere as the voice says;
+// voiced throughout where voiced[i] is true, unvoiced throughout where
+// breathed[i] is, elsewhere as the voice says;
 // the natural log of F0 in hertz of each voiced frame comes from
 // logF0[frame]; samples receives frameCount * kVoiceFramePeriod samples on
 // the engine's scale (about +-32768). False when the engine fails or its
 // frames do not add up to frameCount.
-bool RenderLabels(char** labels, const bool* voiced, std::size_t count, const double* logF0,
-                  std::uint32_t frameCount, double* samples);
+bool RenderLabels(char** labels, const bool* voiced, const bool* breathed, std::size_t count,
+                  const double* logF0, std::uint32_t frameCount, double* samples);
 
 #endif  // RANDOMSONG_VOICE_SINGER_H

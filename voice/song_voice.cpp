@@ -8,6 +8,7 @@
 #include "voice/singer.h"
 #include "voice/utterance_phonemes.h"
 #include "voice/voice_file.h"
+#include "voice/vowel_levels.h"
 
 namespace {
 
@@ -25,8 +26,10 @@ struct Work {
     std::uint32_t* predicted;  // frames of each label by the voice's own durations
     std::int32_t* starts;      // first frame of each label, and the utterance's end
     bool* voiced;              // each label sings on its note throughout
+    bool* breathed;            // each label is a voiceless consonant, unvoiced throughout
     double* logF0;             // per frame
     double* samples;           // per sample, on the engine's scale
+    double* scratch;           // per sample, for the vowels' gains and the sound's limiter
 };
 
 void FreeWork(Work* w) {
@@ -36,8 +39,10 @@ void FreeWork(Work* w) {
     std::free(w->predicted);
     std::free(w->starts);
     std::free(w->voiced);
+    std::free(w->breathed);
     std::free(w->logF0);
     std::free(w->samples);
+    std::free(w->scratch);
 }
 
 bool AllocateWork(Work* w, const Utterance& u) {
@@ -50,11 +55,13 @@ bool AllocateWork(Work* w, const Utterance& u) {
     w->predicted = static_cast<std::uint32_t*>(std::malloc(lines * sizeof(std::uint32_t)));
     w->starts = static_cast<std::int32_t*>(std::malloc((lines + 1) * sizeof(std::int32_t)));
     w->voiced = static_cast<bool*>(std::malloc(lines * sizeof(bool)));
+    w->breathed = static_cast<bool*>(std::malloc(lines * sizeof(bool)));
     w->logF0 = static_cast<double*>(std::malloc(frames * sizeof(double)));
     w->samples = static_cast<double*>(std::malloc(frames * kVoiceFramePeriod * sizeof(double)));
+    w->scratch = static_cast<double*>(std::malloc(frames * kVoiceFramePeriod * sizeof(double)));
     return w->phonemes != nullptr && w->text != nullptr && w->lines != nullptr &&
-           w->predicted != nullptr && w->starts != nullptr && w->voiced != nullptr && w->logF0 != nullptr &&
-           w->samples != nullptr;
+           w->predicted != nullptr && w->starts != nullptr && w->voiced != nullptr && w->breathed != nullptr && w->logF0 != nullptr &&
+           w->samples != nullptr && w->scratch != nullptr;
 }
 
 // The untimed labels, each in its slot after room for its times.
@@ -108,14 +115,17 @@ bool Render(const SongVoice& song, const Utterance& u, Work* w) {
     for (std::size_t i = 0; i < w->lineCount; ++i) {
         const bool phoneme = i > 0 && i <= w->phonemeCount;
         w->voiced[i] = phoneme && (w->phonemes[i - 1].role == kVowel || w->phonemes[i - 1].role == kHold);
+        w->breathed[i] = phoneme && w->phonemes[i - 1].role == kConsonant && IsVoicelessConsonant(w->phonemes[i - 1].name);
     }
     if (!PredictFrames(w->lines, w->lineCount, w->predicted)) return false;
     PlaceLabels(song, u, w);
     if (w->starts[w->lineCount] != u.end) return false;  // too many labels for the span
     PutTimes(w, u.begin);
-    PutPitchCurve(w->logF0, *song.score, u, song.octave);
-    return RenderLabels(w->lines, w->voiced, w->lineCount, w->logF0, static_cast<std::uint32_t>(u.end - u.begin),
-                        w->samples);
+    PutPitchCurve(w->logF0, *song.score, u, song.octave, song.seed);
+    const auto frames = static_cast<std::uint32_t>(u.end - u.begin);
+    if (!RenderLabels(w->lines, w->voiced, w->breathed, w->lineCount, w->logF0, frames, w->samples)) return false;
+    EvenVowelLevels(w->samples, frames, w->starts, u.begin, w->voiced, w->lineCount, w->scratch);
+    return true;
 }
 
 // The frames of u that the song keeps: none before 0 or past its end.
@@ -135,7 +145,8 @@ bool BeginSong(SongVoice* song, const SongScore* score, int octave) {
     song->songFrames = score->complete ? SongFrames(*score) : 0;
     song->utteranceCount = score->complete ? SplitUtterances(*score, song->utterances) : 0;
     song->nextUtterance = 0;
-    song->filter = SoundFilter{};
+    song->sound = StartSound();
+    song->seed = PitchSeed(*score);
     return song->utteranceCount > 0;
 }
 
@@ -160,7 +171,7 @@ bool SingUtterance(SongVoice* song, std::int16_t* out) {
     if (sung) {
         const auto skipped = static_cast<std::size_t>(KeptBegin(*song, u) - u.begin) * kVoiceFramePeriod;
         const std::size_t kept = static_cast<std::size_t>(KeptEnd(*song, u) - KeptBegin(*song, u)) * kVoiceFramePeriod;
-        PutSound(&song->filter, w.samples + skipped, kept, out);
+        PutSound(&song->sound, w.samples + skipped, kept, w.scratch, out);
     }
     FreeWork(&w);
     return sung;

@@ -17,7 +17,8 @@ struct SongVoice {
     std::uint32_t utteranceCount;
     std::uint32_t nextUtterance; // the one SingUtterance sings next
     Utterance utterances[kSongSyllables];
-    SoundFilter filter;
+    std::uint32_t seed;          // the pitch fluctuation's, from the notes
+    SoundState sound;            // the filter's and limiter's memory, from one utterance to the next
 };
 
 // Starts singing score (which must outlive song) octave octaves away from

@@ -242,6 +242,15 @@ const char* const kSungPhonemeNames[] = {
 };
 const std::size_t kSungPhonemeCount = sizeof kSungPhonemeNames / sizeof kSungPhonemeNames[0];
 
+bool IsVoicelessConsonant(const char* name) {
+    static const char* const kVoiceless[] = {"k", "ky", "s", "sh", "t", "ty", "ch", "ts",
+                                             "h", "hy", "f", "p", "py"};
+    for (const char* voiceless : kVoiceless) {
+        if (std::strcmp(name, voiceless) == 0) return true;
+    }
+    return false;
+}
+
 bool IsSungPhoneme(const char* name) {
     for (std::size_t i = 0; i < kSungPhonemeCount; ++i) {
         if (std::strcmp(kSungPhonemeNames[i], name) == 0) return true;

@@ -38,6 +38,11 @@ SyllableReading ReadSyllable(const std::uint8_t* text, std::size_t size);
 extern const char* const kSungPhonemeNames[];
 extern const std::size_t kSungPhonemeCount;
 
+// Whether the consonant name is voiceless (k, s, t, h, f, p and their
+// palatal forms, sh, ch, ts), which a voice trained on speech may voice
+// between vowels.
+bool IsVoicelessConsonant(const char* name);
+
 // True when name (terminated) is one of kSungPhonemeNames.
 bool IsSungPhoneme(const char* name);
 

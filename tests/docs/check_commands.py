@@ -230,10 +230,19 @@ def run_command(session, words, fail):
         if "default" not in session.packaged:
             return fail("apt install of the package before it is made")
         return None
+    if head == "/usr/bin/python3" and args:
+        head, args = args[0], args[1:]
     if head.startswith("bench/") and head.endswith(".py"):
         if not session.tree.exists(head):
             return fail(f"{head} does not exist")
-        return run_built(session, "build/bench/press_floor", fail)
+        built = [a for a in args if a.startswith("build")]
+        if head.endswith("press_ratio.py"):
+            built.append("build/bench/press_floor")
+        for path in built:
+            error = run_built(session, path, fail)
+            if error:
+                return error
+        return None
     if head.startswith("build"):
         return run_built(session, head, fail)
     return fail(f"no rule for the command {head}")
