@@ -83,7 +83,7 @@ const requested = [...new Set(server.requests.map((url) => new URL(url, 'http://
 await browser.close();
 await server.close();
 
-const LIBRARIES = new Set(['player.js', 'score.js', 'score-worker.js', 'verovio.wasm']);
+const LIBRARIES = new Set(['score.js', 'score-worker.js', 'verovio.wasm']);
 const totals = { page: [0, 0], libraries: [0, 0] };
 const lines = [];
 for (const path of requested.sort()) {

@@ -20,14 +20,15 @@ const roundsAt = args.indexOf('--rounds');
 const ROUNDS = roundsAt >= 0 ? Number(args.splice(roundsAt, 2)[1]) : 7;
 const site = path.resolve(args[0] ?? 'build-web/site');
 const FILES = ['sing.wasm', 'voice.htsvoice', 'sing-glue.js', 'voice-engine.js', 'singer-worker.js', 'singer.js',
-               'voice-play.js'];
+               'voice-play.js', 'player.js'];
 
 // Presses 生成 and at once 再生; resolves to the milliseconds from 再生 to
 // the first sample at the speaker, then to the whole song's WAV offered.
 async function pressAndPlay(page, seed) {
   await page.fill('#seed', String(seed));
   const times = await page.evaluate(async () => {
-    const { testHooks } = await import('./voice-play.js');
+    const { testHooks } = await import('./player.js');
+    const voice = await import('./voice-play.js');
     const link = document.getElementById('download-voice');
     const pressed = performance.now();
     document.getElementById('generate').click();
@@ -40,7 +41,7 @@ async function pressAndPlay(page, seed) {
     }
     while (!link.href) await new Promise((resolve) => setTimeout(resolve, 10));
     const whole = performance.now() - pressed;
-    const utterances = await testHooks.utterances();
+    const utterances = await voice.testHooks.utterances();
     const samples = utterances.reduce((sum, utterance) => sum + utterance.samples.length, 0);
     return { first: firstSound - played, whole, seconds: samples / 48000,
              memory: Math.max(...utterances.map((utterance) => utterance.memoryBytes)) };

@@ -27,9 +27,10 @@ cmake --build --preset web
 # offline; how the site is delivered: one download of each file, the
 # servers' headers, the icons; axe-core's audit, the borders' contrast and
 # silent audio. Then in Chromium, Firefox ESR and WebKitGTK alike: songs,
-# the score, the keys and offline. The singer's worker in Chromium.
+# the score, the keys and offline, and 再生 playing with the tests' own
+# sound server. The singer's worker in Chromium. Two files at a time at most.
 scripts/npm-ci.sh tests/web
-SITE=build-web/site SONGGEN=build/tools/songgen timeout 900 node --test tests/web/*.test.mjs
+SITE=build-web/site SONGGEN=build/tools/songgen scripts/web-tests.sh
 
 # The whole suite again under AddressSanitizer, LeakSanitizer and
 # UndefinedBehaviorSanitizer; songgen under valgrind's memcheck; and a short

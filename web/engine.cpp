@@ -23,6 +23,8 @@
 #include "platform/winapi.h"
 #include "score/pitch_names.h"
 #include "score/song_texts.h"
+#include "score/track_reader.h"
+#include "smf/smf_writer.h"
 #include "voice/voice_file.h"
 #include "web/whole_file.h"
 
@@ -54,6 +56,9 @@ std::uint8_t* g_source = nullptr;      // the page's bytes of the source, before
                                        // null when rs_source_buffer found no memory
 std::uint32_t g_sourceBufferSize = 0;  // the bytes g_source holds
 std::string g_label;                   // the last label or size refusal asked for
+SongScore g_notes;                     // the notes of the last song made or song file read
+std::vector<std::uint8_t> g_songFile;  // the page's song file, until rs_read_song reads it
+std::string g_syllable;                // the last syllable asked for, NUL-terminated
 
 // Frees the source's buffer once the source is saved or refused.
 void ReleaseSource() {
@@ -93,7 +98,8 @@ void KeepText(std::uint8_t* (*encode)(const SongScore&, std::uint32_t*), const S
 
 // One generation from the saved source, as songgen makes it.
 SongReport Generate(std::uint32_t tick, int key) {
-    SongScore score = {};
+    SongScore& score = g_notes;
+    score = {};
     std::vector<LeftOutLine> leftOut;
     for (const char* name : kOutputNames) std::remove(name);
     const SongReport report = GenerateReportedSong(tick, key, &score, &leftOut);
@@ -108,6 +114,15 @@ SongReport Generate(std::uint32_t tick, int key) {
     KeepText(NewMusicXmlText, score, kOutputMusicXml);
     KeepText(NewUstText, score, kOutputUst);
     return report;
+}
+
+// Seconds from the start of the song to ticks into it, at the song's tempo.
+double SecondsAt(std::uint32_t ticks) {
+    return static_cast<double>(ticks) * SongTempo(g_notes) / (1e6 * kTicksPerQuarter);
+}
+
+bool IsNote(std::uint32_t i) {
+    return g_notes.complete && i < g_notes.noteCount;
 }
 
 }  // namespace
@@ -239,6 +254,55 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* rs_output_data(int output) {
 EMSCRIPTEN_KEEPALIVE std::uint32_t rs_output_size(int output) {
     if (output < 0 || output >= kOutputCount) return 0;
     return static_cast<std::uint32_t>(g_result.outputs[output].size());
+}
+
+}  // extern "C"
+
+extern "C" {
+
+// Room for size bytes of a song file (random.mid), which the page fills
+// before rs_read_song.
+EMSCRIPTEN_KEEPALIVE std::uint8_t* rs_song_buffer(std::uint32_t size) {
+    g_songFile.resize(size);
+    return g_songFile.data();
+}
+
+// Reads the notes of the song file in rs_song_buffer as those of the song
+// playing, in place of the last song made. Returns their count, or -1 when
+// the bytes are not a song file of this program's.
+EMSCRIPTEN_KEEPALIVE int rs_read_song() {
+    const bool read = ReadSongFile(g_songFile.data(), static_cast<std::uint32_t>(g_songFile.size()),
+                                   nullptr, 0, &g_notes);
+    std::vector<std::uint8_t>().swap(g_songFile);
+    return read ? static_cast<int>(g_notes.noteCount) : -1;
+}
+
+// The notes of the last song made (or read by rs_read_song), in order of
+// onset: their count, 0 after a refusal.
+EMSCRIPTEN_KEEPALIVE std::uint32_t rs_note_count() {
+    return g_notes.complete ? g_notes.noteCount : 0;
+}
+
+// Note i's onset, seconds from the song's start; 0 past the last note.
+EMSCRIPTEN_KEEPALIVE double rs_note_onset(std::uint32_t i) {
+    return IsNote(i) ? SecondsAt(g_notes.notes[i].onset) : 0;
+}
+
+// Note i's length in seconds; 0 past the last note.
+EMSCRIPTEN_KEEPALIVE double rs_note_length(std::uint32_t i) {
+    return IsNote(i) ? SecondsAt(g_notes.notes[i].ticks) : 0;
+}
+
+// Note i's MIDI note number; 0 past the last note.
+EMSCRIPTEN_KEEPALIVE int rs_note_pitch(std::uint32_t i) {
+    return IsNote(i) ? g_notes.notes[i].pitch : 0;
+}
+
+// Note i's syllable, UTF-8, as the lyric event gives it; empty for none.
+EMSCRIPTEN_KEEPALIVE const char* rs_note_syllable(std::uint32_t i) {
+    if (!IsNote(i)) return "";
+    g_syllable.assign(g_notes.notes[i].lyric, g_notes.notes[i].lyricSize);
+    return g_syllable.c_str();
 }
 
 }  // extern "C"

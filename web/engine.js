@@ -47,6 +47,15 @@ function makeEngine(m) {
   // The most of a source's bytes the engine reads: a source saved larger is
   // refused by its saved size alone.
   const sourceBytesNeeded = m._rs_source_bytes_needed();
+  // The notes of the last song made or read, as the player and the
+  // follow-along take them: onset and length in seconds, MIDI note number
+  // and syllable.
+  const notes = () => Array.from({ length: m._rs_note_count() }, (_, i) => ({
+    onset: m._rs_note_onset(i),
+    length: m._rs_note_length(i),
+    pitch: m._rs_note_pitch(i),
+    syllable: text(m._rs_note_syllable(i)),
+  }));
   // Samples a second of the singer's voice, for the page's audio context.
   const voiceSampleRate = m._rs_voice_sample_rate();
   const checkKey = (key) => {
@@ -105,7 +114,15 @@ function makeEngine(m) {
         midi: output(OUTPUT_MIDI),
         musicxml: output(OUTPUT_MUSICXML),
         ust: output(OUTPUT_UST),
+        notes: notes(),
       };
+    },
+    // The notes of a song file (random.mid's bytes) as generate gives them;
+    // throws when the bytes are not a song file of this program's.
+    readSong(bytes) {
+      m.HEAPU8.set(bytes, m._rs_song_buffer(bytes.length));
+      if (m._rs_read_song() < 0) throw new Error('not a song file of this program');
+      return notes();
     },
   };
 }

@@ -1,9 +1,8 @@
 // Hearing and seeing a song: the Play button, the engraved score and the
-// syllable being sung in the lyrics. The player and the engraver are large
-// and load only when asked to (after the page is ready to press); a song
+// syllable being sung in the lyrics. The player and the engraver (which is
+// large) load only when asked to (after the page is ready to press); a song
 // made before they arrive waits for them, never the other way round. Each
 // says on its own control when it cannot load.
-import { audioContext } from './audio.js';
 import { nextTask } from './tasks.js';
 import { SCORE_FAILED, showFailure } from './failure.js';
 import { showProgress, siteSize } from './progress.js';
@@ -19,8 +18,8 @@ let g_ui = null;        // { play, print, score, result, tell }: what attachList
 let g_player = null;    // player.js once it has loaded, or null
 let g_voice = null;     // voice-play.js where the page offers the voice (attachListening's), or null
 let g_score = null;     // score.js once its engraver is ready, or null
-let g_song = null;      // the bytes of the song last handed over not yet shown: { midi, musicxml },
-                        // each null once shown; null before the first song
+let g_song = null;      // the song last handed over not yet shown: { notes, musicxml }, each null
+                        // once shown; null before the first song
 let g_spans = [];       // the result's spans of each syllable of the song loaded, by index
 let g_sung = [];        // the spans marked as sung now
 
@@ -124,10 +123,14 @@ function enable(button, on) {
   button?.setAttribute('aria-disabled', String(!on));
 }
 
-// The Play button says 停止 and is pressed while the song plays.
-function showPlaying(playing) {
+// The Play button says 停止 and is pressed while the song plays; while the
+// audio starts it keeps its label and is busy.
+function showPlaying(state) {
+  const playing = state === true;
   g_ui.play.textContent = playing ? STOP : PLAY;
   g_ui.play.setAttribute('aria-pressed', String(playing));
+  if (state === 'starting') g_ui.play.setAttribute('aria-busy', 'true');
+  else g_ui.play.removeAttribute('aria-busy');
 }
 
 function showLoading() {
@@ -147,19 +150,20 @@ function follow(index) {
   for (const span of g_sung) span.classList.add('sung');
 }
 
-// Reads the song handed over into the player, once it has arrived; returns
-// its syllables, or null with nothing to read.
-function loadMidi() {
-  if (!g_player || !g_song?.midi) return null;
-  const read = g_player.loadSong(g_song.midi);
-  g_song.midi = null;
+// Hands the song's notes to the player, once it has arrived; returns their
+// syllables, or null with nothing to hand over.
+function loadNotes() {
+  if (!g_player || !g_song?.notes) return null;
+  const { notes } = g_song;
+  g_player.loadSong(notes);
+  g_song.notes = null;
   enable(g_ui.play, true);
   showPlaying(false);
-  return read.syllables;
+  return notes.map((note) => note.syllable);
 }
 
-function showMidi() {
-  const syllables = loadMidi();
+function showNotes() {
+  const syllables = loadNotes();
   if (syllables) g_spans = markShownLyrics(syllables);
 }
 
@@ -183,21 +187,19 @@ function showMusicXml() {
 async function showSong() {
   const drawn = showMusicXml();
   await nextTask();
-  await showMidi();
+  showNotes();
   return drawn;
 }
 
-// Stops whichever plays, the tone or the voice.
 function stopPlaying() {
   g_player?.stop();
-  g_voice?.stop();
 }
 
+// Plays the voice where the 声 control chooses it, else the tone.
 function onPlay() {
   if (!g_player) return;
-  if (g_player.isPlaying() || g_voice?.isPlaying()) stopPlaying();
-  else if (g_voice?.isChosen()) g_voice.play();
-  else g_player.play();
+  if (g_player.isPlaying()) g_player.stop();
+  else g_player.play(g_voice?.voiceOfSong() ?? null);
 }
 
 // why: the browser's reason, technical, kept apart from the sentence.
@@ -209,19 +211,11 @@ function onPrint() {
   if (g_ui.print.getAttribute('aria-disabled') !== 'true') window.print();
 }
 
-// The player's module takes a long task to load on a slow phone: the song
-// is read into it in a task of its own.
 function loadPlayer() {
-  return import('./player.js').then(async (player) => {
-    await nextTask();
-    player.attachPlayer({
-      onNote: follow,
-      onState: showPlaying,
-      onSilent: tellSilent,
-      audioContext,
-    });
+  return import('./player.js').then((player) => {
+    player.attachPlayer({ onNote: follow, onState: showPlaying, onSilent: tellSilent });
     g_player = player;
-    if (g_song?.midi) showMidi();
+    if (g_song?.notes) showNotes();
     else showPlaying(false);
   }).catch((error) => {
     console.warn('再生できません', error);
@@ -251,18 +245,18 @@ function loadScore() {
   });
 }
 
-// Hands over a song just made: { midi: random.mid bytes, musicxml: MusicXML
-// bytes, resultText: its lyrics, shown in the result (when missing, those
-// shown there already) }. Resolves once its score is drawn (at once when the
+// Hands over a song just made: { notes: the engine's table of its notes
+// (engine.js's), musicxml: MusicXML bytes, resultText: its lyrics, shown in
+// the result (when missing, those shown there already) }. Resolves once its score is drawn (at once when the
 // engraver has not arrived yet: it draws the song when it does).
-export function handOverSong({ midi, musicxml, resultText = null }) {
+export function handOverSong({ notes, musicxml, resultText = null }) {
   stopPlaying();
-  g_song = { midi, musicxml };
+  g_song = { notes, musicxml };
   follow(-1);
   // The lyrics are shown once, with their syllables when the player is
   // here to read them; handing the score to the engraver waits for the next
   // task, so that the press shows its lyrics first.
-  g_spans = showLyrics(resultText ?? g_ui.result.textContent, loadMidi() ?? []);
+  g_spans = showLyrics(resultText ?? g_ui.result.textContent, loadNotes() ?? []);
   return nextTask().then(showSong);
 }
 
@@ -275,15 +269,15 @@ export function loadListening() {
 // play, print (or none): the Play and Print buttons; score: the score's
 // element; result: the element showing the lyric text; tell(title, text,
 // detail): shows a message, its technical detail apart, such as that a song played cannot be heard (none by
-// default); voice (or none): voice-play.js, which plays in place of the
-// player when its control chooses the voice; progress (or none): { bar,
+// default); voice (or none): voice-play.js, whose voice the player plays
+// when its control chooses it; progress (or none): { bar,
 // label }, the engraver's download shown as it comes. Each song the page
 // makes (its 'randomsong:song' event) is shown.
 export function attachListening({ play, print = null, score, result, tell = () => {}, voice = null,
                                   progress = null }) {
   g_ui = { play, print, score, result, tell, progress };
   g_voice = voice;
-  voice?.attachPlayer({ onNote: follow, onState: showPlaying, onSilent: tellSilent, onChoice: stopPlaying });
+  voice?.whenChoiceChanges(stopPlaying);
   showLoading();
   play.addEventListener('click', onPlay);
   print?.addEventListener('click', onPrint);

@@ -7,6 +7,7 @@ import { startOfflineSupport } from './sw-bridge.js';
 import { attachListening, loadListening } from './listen.js';
 import * as voice from './voice-play.js';
 import { prepareAudio } from './audio.js';
+import { offerDownload } from './download-link.js';
 import { detailElement, detailOf } from './failure.js';
 import { attachAnnouncer } from './announce.js';
 import { afterPaint } from './tasks.js';
@@ -30,7 +31,6 @@ let g_engine = null;      // the loaded engine, or null until it is
 let g_engineLoad = null;  // the engine's load, under way from the start
 let g_key = 0;            // the key index, 0 (Ｃ) to keyCount - 1
 let g_seedTyped = false;  // the seed field holds a seed typed since the last press
-const g_urls = {};        // the download links' object URLs, by link id
 let g_example = null;     // the bundled example's bytes (CP932), once fetched; empty when it could not be
 let g_exampleUtf8 = null; // the same as the text area shows it, in UTF-8
 let g_fragment = '';      // the address's fragment of the song shown, '' before the first
@@ -91,12 +91,7 @@ function hideMessage() {
 }
 
 function setDownload(id, bytes, type) {
-  const link = $(id);
-  if (g_urls[id]) URL.revokeObjectURL(g_urls[id]);
-  g_urls[id] = bytes ? URL.createObjectURL(new Blob([bytes], { type })) : null;
-  link.parentElement.hidden = !bytes;
-  if (bytes) link.href = g_urls[id];
-  else link.removeAttribute('href');
+  offerDownload($(id), bytes && [bytes], type);
 }
 
 // The download links' files, offered once the lyrics are on screen: each

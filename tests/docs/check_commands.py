@@ -106,6 +106,11 @@ def run_script(session, name, args, fail):
         return fail(f"scripts/{name} before {', '.join(sorted(missing))} are installed")
     if name == "web-libs.sh" and "web" not in session.configured:
         return fail("scripts/web-libs.sh before cmake --preset web")
+    if name == "web-tests.sh":
+        if not {"default", "web"} <= session.built:
+            return fail("scripts/web-tests.sh before the default and web builds")
+        if "tests/web" not in session.npm_folders:
+            return fail("scripts/web-tests.sh before npm ci --prefix tests/web")
     setup = SCRIPT_SETUP.get(name, {})
     session.lists |= setup.get("lists", set())
     session.voice |= setup.get("voice", False)

@@ -23,7 +23,12 @@ KEY_NAME, KEY_DOWN, GENERATE, SCALE_NOTES, KEY_UP, RESULT = (
     "1000", "1002", "1003", "1004", "1009", "1010")
 
 
-def wait_for(what, predicate, timeout=15.0):
+# The longest any wait may take: the only clock of these tests, generous
+# enough for a small machine that other work keeps busy.
+WAIT_SECONDS = 120.0
+
+
+def wait_for(what, predicate, timeout=WAIT_SECONDS):
     """The first true value of predicate, polled until timeout seconds."""
     deadline = time.monotonic() + timeout
     while True:
@@ -145,7 +150,7 @@ class RunningProgram:
         window = "root" if whole_screen else str(self.window)
         subprocess.run(["import", "-window", window, path], check=True)
 
-    def wait_exit(self, timeout=15.0):
+    def wait_exit(self, timeout=WAIT_SECONDS):
         try:
             return self.process.wait(timeout)
         except subprocess.TimeoutExpired:

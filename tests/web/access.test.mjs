@@ -78,7 +78,8 @@ test('再生 is pressed while the song plays, and not once it stops', async (t) 
   assert.equal(await pressed(), 'false');
   await press(page, 7);
   await page.click('#play');
-  assert.deepEqual([await page.textContent('#play'), await pressed()], ['停止', 'true']);
+  await page.waitForFunction(() => document.getElementById('play').textContent === '停止');
+  assert.deepEqual([await pressed(), await page.getAttribute('#play', 'aria-busy')], ['true', null]);
   // One name for the toggle, whatever it shows: 再生, pressed or not.
   const toggle = (state) => page.getByRole('button', { name: '再生', exact: true, pressed: state }).getAttribute('id');
   assert.equal(await toggle(true), 'play');
@@ -111,6 +112,25 @@ function silentAudio(resume) {
   }`;
 }
 
+// Every context made is suspended at once and runs ms milliseconds after
+// its resume() is first asked for.
+function lateAudio(ms) {
+  return `{
+    const Native = window.AudioContext;
+    const { suspend, resume } = Native.prototype;
+    window.AudioContext = class extends Native {
+      constructor(...args) {
+        super(...args);
+        suspend.call(this);
+      }
+      resume() {
+        this.late ??= new Promise((done) => setTimeout(done, ${ms})).then(() => resume.call(this));
+        return this.late;
+      }
+    };
+  }`;
+}
+
 // With either voice: a song still being sung is no reason for silence, but
 // a context that does not run is.
 test('再生 where the audio never starts says why, and goes back to 再生', async (t) => {
@@ -130,11 +150,40 @@ test('再生 where the audio never starts says why, and goes back to 再生', as
     assert.match(await page.textContent('#message-text'), /^[^A-Za-z]*音を出す装置[^A-Za-z]*$/, `${c.name}, ${c.voice}`);
     assert.equal(await page.evaluate(() => document.querySelector('#message .failure-detail code')?.textContent ?? null),
                  c.detail, `${c.name}, ${c.voice}`);
-    assert.deepEqual([await page.textContent('#play'), await page.getAttribute('#play', 'aria-pressed')],
-                     ['再生', 'false'], `${c.name}, ${c.voice}`);
+    assert.deepEqual([await page.textContent('#play'), await page.getAttribute('#play', 'aria-pressed'),
+                      await page.getAttribute('#play', 'aria-busy')], ['再生', 'false', null], `${c.name}, ${c.voice}`);
   }
 });
 
+// A context that runs only seconds after the press, as Firefox's and a
+// Bluetooth output's may: 再生 stays 再生 and busy meanwhile, then the song
+// plays from its start, with no word of silence.
+test('再生 where the audio starts late waits for it, busy, and plays from the start', async (t) => {
+  for (const voice of ['sung', 'tone']) {
+    const context = await g_session.browser.newContext();
+    t.after(() => context.close());
+    await context.addInitScript(lateAudio(2500));
+    const page = await openPage(context, g_session.site.url, g_problems);
+    await page.waitForFunction(() => document.getElementById('voice').value === 'sung');
+    await page.selectOption('#voice', voice);
+    await press(page, 7);
+    await page.click('#play');
+    const starting = await page.evaluate(() => ['textContent', 'aria-busy', 'aria-pressed'].map((name) => {
+      const play = document.getElementById('play');
+      return name === 'textContent' ? play.textContent : play.getAttribute(name);
+    }));
+    assert.deepEqual(starting, ['再生', 'true', 'false'], voice);
+    await page.waitForFunction(() => document.getElementById('play').textContent === '停止');
+    const first = await page.evaluate(async () => {
+      const { testHooks } = await import('./player.js');
+      return { ...testHooks.playingNow(), message: document.getElementById('message').hidden };
+    });
+    assert.equal(first.message, true, `${voice}: no message`);
+    assert.ok(first.time < 0.5, `${voice}: the song at ${first.time} s when it starts`);
+    await page.waitForSelector('#score g.note.playing');
+    await page.click('#play');
+  }
+});
 // The contrast of each control's border against the panel around it, in
 // both colour schemes: WCAG asks 3:1 of what shows a control.
 test('the controls\' borders stand 3:1 against the panel, light and dark', async (t) => {

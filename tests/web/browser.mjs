@@ -13,10 +13,13 @@ import { after, before } from 'node:test';
 import { chromium } from 'playwright-core';
 
 import { serveSite } from './site_server.mjs';
+import { noSoundEnv, soundEnv } from './sound.mjs';
 
 // Inside a chroot no browser can make its sandbox as root; users are not root.
 const AS_ROOT = process.getuid?.() === 0;
-const WAIT_MS = 30000;  // the longest any start, load, script or wait may take
+// The longest any start, load, script or wait may take: the only clock of
+// the tests, generous enough for a small machine that other work keeps busy.
+export const WAIT_MS = 120000;
 
 function onPath(name, variable) {
   if (process.env[variable]) return process.env[variable];
@@ -30,14 +33,29 @@ function onPath(name, variable) {
 // Debian's Chromium: CHROMIUM, else the first chromium on PATH.
 export const chromiumPath = () => onPath('chromium', 'CHROMIUM');
 
-export function launchBrowser() {
-  return chromium.launch({
+// The environment of a browser with sound 'sink' (the tests' own server
+// and its null sink, started for the run) or 'none' (no sound server).
+async function browserEnv(sound) {
+  return { ...process.env, ...(sound === 'none' ? noSoundEnv() : await soundEnv()) };
+}
+
+// Every context of the browser waits up to WAIT_MS for what it is asked.
+export async function launchBrowser({ sound = 'sink' } = {}) {
+  const browser = await chromium.launch({
     executablePath: chromiumPath(),
+    env: await browserEnv(sound),
     headless: true,
     chromiumSandbox: !AS_ROOT,
     args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
            '--disable-component-update', '--disable-sync'],
   });
+  const newContext = browser.newContext.bind(browser);
+  browser.newContext = async (...options) => {
+    const context = await newContext(...options);
+    context.setDefaultTimeout(WAIT_MS);
+    return context;
+  };
+  return browser;
 }
 
 // The site at root served and the browser started before the tests of a
@@ -92,8 +110,9 @@ const FIREFOX_PREFS = {
 };
 
 // The drivers of Firefox and WebKit are loaded by the tests that use them.
-export async function launchFirefox() {
+export async function launchFirefox({ sound = 'sink' } = {}) {
   const { default: puppeteer } = await import('puppeteer-core');
+  const env = await browserEnv(sound);
   return puppeteer.launch({
     browser: 'firefox',
     executablePath: onPath('firefox-esr', 'FIREFOX'),
@@ -101,7 +120,7 @@ export async function launchFirefox() {
     timeout: WAIT_MS,
     protocolTimeout: WAIT_MS,
     extraPrefsFirefox: AS_ROOT ? { ...FIREFOX_PREFS, 'security.sandbox.content.level': 0 } : FIREFOX_PREFS,
-    env: AS_ROOT ? { ...process.env, MOZ_DISABLE_CONTENT_SANDBOX: '1' } : process.env,
+    env: AS_ROOT ? { ...env, MOZ_DISABLE_CONTENT_SANDBOX: '1' } : env,
   });
 }
 
@@ -179,12 +198,12 @@ async function answering(url) {
 }
 
 // WebKitWebDriver on a free port and a display of its own: { driver, close }.
-async function launchWebKit() {
+async function launchWebKit({ sound = 'sink' } = {}) {
   const { Builder } = await import('selenium-webdriver');
   const xvfb = await startXvfb();
   const port = await freePort();
   const env = {
-    ...process.env,
+    ...await browserEnv(sound),
     DISPLAY: xvfb.value,
     // No accessibility bus to wait for where no session bus runs.
     NO_AT_BRIDGE: '1',
@@ -216,15 +235,16 @@ async function launchWebKit() {
   }
 }
 
-// One page in engine ('chromium', 'firefox' or 'webkit') behind the few
+// One page in engine ('chromium', 'firefox' or 'webkit'), with options.sound
+// as launchBrowser's, behind the few
 // calls that the tests of every engine make, each bounded by WAIT_MS:
 // goto(url), reload(), evaluate(fn, arg) and waitFor(fn, arg) with fn run
 // in the page (waitFor until it returns true), click(selector),
 // type(selector, text) as keys pressed, close().
-export async function openTab(engine) {
-  if (engine === 'chromium') return playwrightTab(await launchBrowser());
-  if (engine === 'firefox') return puppeteerTab(await launchFirefox());
-  if (engine === 'webkit') return seleniumTab(await launchWebKit());
+export async function openTab(engine, options = {}) {
+  if (engine === 'chromium') return playwrightTab(await launchBrowser(options));
+  if (engine === 'firefox') return puppeteerTab(await launchFirefox(options));
+  if (engine === 'webkit') return seleniumTab(await launchWebKit(options));
   throw new Error(`no engine ${engine}`);
 }
 

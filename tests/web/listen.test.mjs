@@ -12,7 +12,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { siteAndBrowser } from './browser.mjs';
+import { siteAndBrowser, WAIT_MS } from './browser.mjs';
 import { press, setKey, watch } from './drive.mjs';
 import { FIFTHS, KEY_NAMES } from './keys.mjs';
 import { cp932Text, PYTHON, REPO, SITE, songgen } from './songgen.mjs';
@@ -58,7 +58,8 @@ const g_session = siteAndBrowser(root, () => {
     const dir = path.join(root, folder);
     fs.mkdirSync(dir);
     for (const name of ['harness.html', 'listen.js', 'audio.js', 'tasks.js', 'failure.js', 'progress.js', 'announce.js',
-                        'styles.css', 'player.js', 'score.js', 'score-worker.js', 'verovio.wasm']) {
+                        'styles.css', 'player.js', 'score.js', 'score-worker.js', 'verovio.wasm',
+                        'engine.js', 'engine-glue.js', 'engine.wasm']) {
       fs.copyFileSync(path.join(root, name), path.join(dir, name));
     }
     for (const [name, text] of Object.entries(replaced)) fs.writeFileSync(path.join(dir, name), text);
@@ -160,9 +161,10 @@ test('a player or an engraver that cannot load says so on its own control, and t
   }
 });
 
-// A draw that never settles would hold the test for ever: it is given a minute.
+// A draw that never settles would hold the test for ever: it is given two
+// of the longest waits.
 test('an engraver that fails after loading rejects the draw that waits for it and every later one',
-     { timeout: 60000 }, async (t) => {
+     { timeout: 2 * WAIT_MS }, async (t) => {
   const page = await harness(t, 'engraver-stops');
   const drawn = await page.evaluate(async () => {
     const { drawScore } = await import('./score.js');
@@ -176,23 +178,25 @@ test('an engraver that fails after loading rejects the draw that waits for it an
   assert.deepEqual(shown, { play: '再生', playable: true, notes: 0, busy: false });
 });
 
-test('the player schedules every note at its onset and pitch, and sounds them', async (t) => {
+test('the notes the player takes are random.mid\'s, and what 再生 schedules sounds each at its onset and pitch', async (t) => {
   const page = await harness(t);
   const want = readWithMido(path.join(root, 'k0/random.mid'));
   assert.equal(want.tempo, 458015);
+  await page.evaluate(() => window.showFixture('k0'));
   const got = await page.evaluate(async () => {
-    const { renderOffline } = await import('./player.js');
-    const bytes = new Uint8Array(await (await fetch('k0/random.mid')).arrayBuffer());
-    const { onsets, samples, sampleRate } = await renderOffline(bytes);
+    const { testHooks } = await import('./player.js');
+    const { samples, sampleRate, notes } = await testHooks.renderOffline();
     let peak = 0;
     for (const s of samples) peak = Math.max(peak, Math.abs(s));
-    // The pitch heard 30 ms into each note, from the lag of the strongest
-    // autocorrelation of 40 ms of samples.
-    const heard = onsets.map(({ time }) => {
-      const start = Math.round((time + 0.03) * sampleRate);
-      const n = Math.round(0.04 * sampleRate);
+    // The strongest autocorrelation's pitch over `seconds` of samples from
+    // `from` seconds, and the loudness there.
+    const probe = (from, seconds) => {
+      const start = Math.round(from * sampleRate);
+      const n = Math.round(seconds * sampleRate);
       let best = 0;
       let bestLag = 0;
+      let energy = 0;
+      for (let i = 0; i < n; i++) energy += samples[start + i] ** 2;
       for (let lag = Math.round(sampleRate / 1500); lag < sampleRate / 80; lag++) {
         let sum = 0;
         for (let i = 0; i < n; i++) sum += samples[start + i] * samples[start + i + lag];
@@ -201,20 +205,35 @@ test('the player schedules every note at its onset and pitch, and sounds them', 
           bestLag = lag;
         }
       }
-      return sampleRate / bestLag;
-    });
-    return { onsets, peak, heard };
+      return { hz: sampleRate / bestLag, rms: Math.sqrt(energy / n) };
+    };
+    return {
+      notes,
+      peak,
+      heard: notes.map((n) => probe(n.onset + 0.03, 0.04).hz),
+      // The 10 ms just before each note that follows a rest, and its first 10 ms.
+      edges: notes.map((n, i) => (i > 0 && notes[i - 1].onset + notes[i - 1].length < n.onset - 0.05
+        ? { before: probe(n.onset - 0.012, 0.01).rms, after: probe(n.onset + 0.002, 0.01).rms } : null)),
+      end: probe(notes.at(-1).onset + notes.at(-1).length + 0.3, 0.05).rms,
+    };
   });
-  assert.equal(got.onsets.length, want.notes.length);
-  assert.equal(got.onsets.length, 256);
+  assert.equal(got.notes.length, 256);
+  assert.deepEqual(got.notes.map((n) => n.pitch), want.notes.map((n) => n.midi));
+  const syllables = lyricLetters(fs.readFileSync(path.join(root, 'k0/tmp.txt')));
+  assert.equal(got.notes.map((n) => n.syllable).join(''), syllables);
   want.notes.forEach((note, i) => {
-    const onset = got.onsets[i];
-    assert.equal(onset.index, i);
-    assert.equal(onset.midi, note.midi, `pitch of note ${i}`);
-    assert.ok(Math.abs(onset.time - note.seconds) < 0.001, `note ${i} at ${onset.time} s, not ${note.seconds} s`);
+    const onset = got.notes[i].onset;
+    assert.ok(Math.abs(onset - note.seconds) < 0.001, `note ${i} at ${onset} s, not ${note.seconds} s`);
     const semitones = 12 * Math.log2(got.heard[i] / (440 * 2 ** ((note.midi - 69) / 12)));
     assert.ok(Math.abs(semitones) < 0.5, `note ${i} sounds ${got.heard[i].toFixed(1)} Hz for note ${note.midi}`);
   });
+  // Silent in a rest until the onset, sounding from it; silent after the end.
+  const edges = got.edges.filter(Boolean);
+  assert.ok(edges.length > 5, `${edges.length} notes after a rest`);
+  for (const [i, e] of got.edges.entries()) {
+    if (e) assert.ok(e.before < 0.01 && e.after > 0.05, `note ${i}: ${e.before.toFixed(3)} before, ${e.after.toFixed(3)} after`);
+  }
+  assert.ok(got.end < 0.001, `${got.end} after the song's end`);
   assert.ok(got.peak > 0.05 && got.peak < 1, `peak ${got.peak}`);
 });
 
@@ -333,27 +352,27 @@ test('while the song plays, the sounding note and its syllable are the highlight
     const sample = () => {
       const lit = document.querySelector('#score g.note.playing');
       const sung = Array.from(document.querySelectorAll('#result .sung'), (s) => Number(s.dataset.n));
-      window.frames.push({ ticks: testHooks.ticksNow(), score: notes.indexOf(lit), sung });
+      const time = testHooks.playingNow()?.time;
+      if (time != null) window.frames.push({ time, score: notes.indexOf(lit), sung });
       if (!window.sampled) requestAnimationFrame(sample);
     };
     requestAnimationFrame(sample);
   }, speed);
   await page.click('#play');
   await page.waitForFunction(() => document.getElementById('play').textContent === '停止');
-  await page.waitForFunction(() => document.getElementById('play').textContent === '再生', null, { timeout: 60000 });
+  await page.waitForFunction(() => document.getElementById('play').textContent === '再生', null, { timeout: 2 * WAIT_MS });
   const frames = await page.evaluate(() => {
     window.sampled = true;
     return window.frames;
   });
   // A note is lit from its onset until the next one; a frame may see the
-  // transport up to 40 ms either side of a change.
-  const slack = 0.04;
-  const secondsPerTick = want.tempo / 1e6 / 120 / speed;
-  const onsets = want.notes.map((n) => n.seconds / speed);
+  // clock up to 40 ms (of the sped-up song) either side of a change.
+  const slack = 0.04 * speed;
+  const onsets = want.notes.map((n) => n.seconds);
   const seen = new Set();
   let last = -1;
   for (const f of frames.filter((f) => f.score >= 0)) {
-    const at = f.ticks * secondsPerTick;
+    const at = f.time;
     assert.ok(f.score >= last, `the highlight went back from ${last} to ${f.score}`);
     last = f.score;
     seen.add(f.score);

@@ -8,7 +8,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
 
-import { problemsChecked, siteAndBrowser } from './browser.mjs';
+import { problemsChecked, siteAndBrowser, WAIT_MS } from './browser.mjs';
 import { assertSongFiles, offerUpdate, openFile, openPage, press, shown, watch } from './drive.mjs';
 import { KEY_NAMES, SCALES } from './keys.mjs';
 import { serveSite } from './site_server.mjs';
@@ -124,7 +124,7 @@ test('keyboard only: Tab order, Enter and Space, focus always visible', async ()
   assert.notEqual(s.seed, '4242');
   assertSameSong(s, songgen(EXAMPLE, Number(s.seed), 1), 'Enter');
   // The sung song's link comes once the singer has sung it whole.
-  await page.waitForSelector('#download-voice[href]', { state: 'attached', timeout: 60000 });
+  await page.waitForSelector('#download-voice[href]', { state: 'attached', timeout: 2 * WAIT_MS });
   await tabThrough(['downloads-menu']);
   await page.keyboard.press('Enter');
   await tabThrough(['download-lyrics', 'download-song', 'download-score', 'download-ust', 'download-voice', 'share', 'voice',
@@ -334,7 +334,7 @@ test('at 360 and 1280 px no control overlaps another or leaves the viewport', as
 test('the score drawn on the page shows no English', async () => {
   const { context, page } = await freshPage();
   await press(page, 1000);
-  await page.waitForFunction(() => document.querySelectorAll('#score g.note').length === 256, null, { timeout: 60000 });
+  await page.waitForFunction(() => document.querySelectorAll('#score g.note').length === 256, null, { timeout: 2 * WAIT_MS });
   const texts = await page.$$eval('#score svg text', (nodes) => nodes.map((n) => n.textContent.trim()).filter(Boolean));
   assert.ok(texts.includes('歌'), `the part's name: ${texts.slice(0, 5)}`);
   assert.deepEqual(texts.filter((t) => /[A-Za-z]/.test(t)), []);
@@ -529,7 +529,7 @@ test('the last song made comes back with a reload and offline, without a press; 
     await page.goto(url);
     await page.waitForSelector('html[data-ready]');
     await page.waitForFunction(() => document.querySelectorAll('#score g.note').length === 256 &&
-      document.getElementById('play').getAttribute('aria-disabled') === 'false', null, { timeout: 60000 });
+      document.getElementById('play').getAttribute('aria-disabled') === 'false', null, { timeout: 2 * WAIT_MS });
     const s = await shown(page);
     return { ...s, key: await page.textContent('#key-name'), source: await page.inputValue('#source'), label };
   };
@@ -562,7 +562,7 @@ test('while the engraver and the voice download their bars show how far; each is
   await page.waitForFunction(() => ['score', 'voice'].every((name) => {
     const bar = document.getElementById(`${name}-progress`);
     return !bar.parentElement.hidden && bar.value > 0;
-  }), null, { timeout: 60000 });
+  }), null, { timeout: 2 * WAIT_MS });
   const bars = await page.evaluate(() => ['score', 'voice'].map((name) => [
     document.getElementById(`${name}-progress`).value, document.getElementById(`${name}-percent`).textContent]));
   for (const [share, percent] of bars) {
@@ -572,7 +572,7 @@ test('while the engraver and the voice download their bars show how far; each is
   await press(page, 1000);
   for (const go of release) go();
   await page.waitForSelector('#download-voice[href]', { state: 'attached', timeout: 120000 });
-  await page.waitForFunction(() => document.getElementById('announce').childElementCount === 2, null, { timeout: 60000 });
+  await page.waitForFunction(() => document.getElementById('announce').childElementCount === 2, null, { timeout: 2 * WAIT_MS });
   assert.deepEqual(await page.$$eval('#announce p', (lines) => lines.map((p) => p.textContent)).then((t) => t.sort()),
                    ['楽譜ができました。', '歌声の random.wav ができました。']);
   assert.deepEqual(await page.evaluate(() => ['score', 'wav'].map((name) =>

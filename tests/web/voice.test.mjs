@@ -15,7 +15,7 @@ import path from 'node:path';
 import { test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import { problemsChecked, siteAndBrowser } from './browser.mjs';
+import { problemsChecked, siteAndBrowser, WAIT_MS } from './browser.mjs';
 import { openPage, press } from './drive.mjs';
 import { serveSite } from './site_server.mjs';
 import { hex, PYTHON, REPO, SITE, sha256, songgen } from './songgen.mjs';
@@ -44,11 +44,16 @@ async function freshPage(t, site = g_session.site) {
   return { context, page: await openPage(context, site.url, g_problems) };
 }
 
+// Resolves once 再生 has become 停止: the audio runs and the song sounds.
+const sounding = (page, what = '再生 plays') =>
+  page.waitForFunction(() => document.getElementById('play').textContent === '停止', null, { timeout: 2 * WAIT_MS })
+    .catch((error) => { throw new Error(`${what}: ${error.message}`); });
+
 const voiceChosen = (page) => page.waitForFunction(() => document.getElementById('voice').value === 'sung');
 
 // The SHA-256 of the bytes behind download-voice once it is offered.
 async function voiceDownload(page) {
-  await page.waitForSelector('#download-voice[href]', { state: 'attached', timeout: 60000 });
+  await page.waitForSelector('#download-voice[href]', { state: 'attached', timeout: 2 * WAIT_MS });
   const got = await page.evaluate(async () => {
     const link = document.getElementById('download-voice');
     const digest = await crypto.subtle.digest('SHA-256', await (await fetch(link.href)).arrayBuffer());
@@ -85,7 +90,7 @@ test('声 is 電子音 until the singer arrives, then 歌声; a singer that cann
   assert.deepEqual({ ...before, note: '' }, { value: 'tone', sungOffered: false, note: '', label: '声' });
   await press(page, TICK);
   await page.click('#play');
-  assert.equal(await page.textContent('#play'), '停止', 'the tone plays meanwhile');
+  await sounding(page, 'the tone plays meanwhile');
   await page.click('#play');
   await voiceAsked;
   await Promise.all(held.map((route) => route.continue()));
@@ -105,7 +110,7 @@ test('声 is 電子音 until the singer arrives, then 歌声; a singer that cann
   assert.deepEqual({ ...refused, note: '' }, { value: 'tone', sungOffered: false, note: '', label: '声' });
   await press(broken, TICK);
   await broken.click('#play');
-  assert.equal(await broken.textContent('#play'), '停止');
+  await sounding(broken);
   await broken.click('#play');
   assert.equal(await broken.$eval('#download-voice', (link) => link.parentElement.hidden), true);
 });
@@ -148,8 +153,10 @@ test('what 再生 schedules is the sung WAV at its place, an octave under the no
   const seconds = 20;
   const got = await page.evaluate(async ([seconds, pitchSource]) => {
     const pitchAt = new Function(`return ${pitchSource}`)();
-    const { testHooks } = await import('./voice-play.js');
-    const { samples, onsets } = await testHooks.renderOffline(seconds);
+    const { testHooks } = await import('./player.js');
+    const { voiceOfSong } = await import('./voice-play.js');
+    const { samples, notes } = await testHooks.renderOffline(seconds, voiceOfSong());
+    const onsets = notes.map((n) => n.onset * 48000);
     const link = document.getElementById('download-voice');
     while (!link.href) await new Promise((resolve) => setTimeout(resolve, 50));
     const wav = new Int16Array((await (await fetch(link.href)).arrayBuffer()).slice(44));
@@ -168,7 +175,7 @@ test('what 再生 schedules is the sung WAV at its place, an octave under the no
 
   const notes = midoNotes(want.midi);
   assert.equal(got.onsets.length, notes.length);
-  notes.forEach((note, i) => assert.ok(Math.abs(got.onsets[i] / SAMPLE_RATE - note.seconds) <= 0.005,
+  notes.forEach((note, i) => assert.ok(Math.abs(got.onsets[i] / SAMPLE_RATE - note.seconds) <= 0.001,
                                        `note ${i} at ${got.onsets[i] / SAMPLE_RATE} s, not ${note.seconds} s`));
   // Sung an octave under the written pitch: the tone would be 1200 cents off.
   const cents = got.heard.map((hz, i) => 1200 * Math.log2(hz / (440 * 2 ** ((notes[i].midi - 12 - 69) / 12))));
@@ -184,31 +191,32 @@ test('while 歌声 sings, the note and syllable marked are the ones the voice ha
   await press(page, TICK);
   await page.waitForSelector('#score g.note');
   await page.evaluate(async () => {
-    const { testHooks } = await import('./voice-play.js');
+    const { testHooks } = await import('./player.js');
     window.frames = [];
     const notes = Array.from(document.querySelectorAll('#score g.note'));
     const sample = () => {
       const now = testHooks.playingNow();
       const sung = Array.from(document.querySelectorAll('#result .sung'), (s) => Number(s.dataset.n));
       const lit = document.querySelector('#score g.note.playing');
-      if (now) window.frames.push({ sample: now.sample, lit: now.lit, sung, score: lit ? notes.indexOf(lit) : -1 });
+      if (now?.time != null) window.frames.push({ time: now.time, lit: now.lit, sung, score: lit ? notes.indexOf(lit) : -1 });
       if (!window.sampled) requestAnimationFrame(sample);
     };
     requestAnimationFrame(sample);
   });
   await page.click('#play');
-  assert.equal(await page.textContent('#play'), '停止');
-  await page.waitForTimeout(4000);
+  await sounding(page);
+  // Ten notes marked is enough to hold the marks to the voice's clock.
+  await page.waitForFunction(() => new Set(window.frames.map((f) => f.lit).filter((lit) => lit >= 0)).size > 10, null, { timeout: 2 * WAIT_MS });
   await page.click('#play');
   const { frames, onsets } = await page.evaluate(async () => {
     window.sampled = true;
-    const { testHooks } = await import('./voice-play.js');
-    return { frames: window.frames, onsets: (await testHooks.renderOffline(0.01)).onsets };
+    const { testHooks } = await import('./player.js');
+    return { frames: window.frames, onsets: (await testHooks.renderOffline(0.01)).notes.map((n) => n.onset) };
   });
   assert.equal(await page.textContent('#play'), '再生');
   assert.equal(await page.locator('#score g.note.playing, #result .sung').count(), 0);
   // A frame may see the voice's clock up to 40 ms either side of a change.
-  const slack = 0.04 * SAMPLE_RATE;
+  const slack = 0.04;
   const seen = new Set();
   let last = -1;
   for (const f of frames.filter((frame) => frame.lit >= 0)) {
@@ -216,10 +224,44 @@ test('while 歌声 sings, the note and syllable marked are the ones the voice ha
     last = f.lit;
     seen.add(f.lit);
     assert.deepEqual([f.score, [...new Set(f.sung)]], [f.lit, [f.lit]], `note ${f.lit} marked in score and lyrics`);
-    assert.ok(onsets[f.lit] <= f.sample + slack && (onsets[f.lit + 1] ?? Infinity) >= f.sample - slack,
-              `note ${f.lit} marked at sample ${f.sample}, its onset ${onsets[f.lit]}`);
+    assert.ok(onsets[f.lit] <= f.time + slack && (onsets[f.lit + 1] ?? Infinity) >= f.time - slack,
+              `note ${f.lit} marked at ${f.time} s, its onset ${onsets[f.lit]} s`);
   }
-  assert.ok(seen.size >= 10, `${seen.size} notes marked in 4 s`);
+  assert.ok(seen.size > 10, `${seen.size} notes marked`);
+});
+
+// A song the singer refuses: the tone plays it, and the note says so once
+// (a song handed over with a song file cut short, as a singer that fails
+// on a song would).
+test('a song the singer cannot sing plays with the tone, which the note says once', async (t) => {
+  const { page } = await freshPage(t);
+  await voiceChosen(page);
+  await page.evaluate(() => document.addEventListener('randomsong:song', (e) => (window.made = e.detail), { once: true }));
+  await press(page, TICK);
+  await page.evaluate(() => {
+    window.said = [];
+    const note = document.getElementById('voice-note');
+    new MutationObserver(() => window.said.push(note.textContent)).observe(note, { childList: true, characterData: true, subtree: true });
+    const { midi, ...rest } = window.made;
+    document.dispatchEvent(new CustomEvent('randomsong:song', { detail: { ...rest, midi: midi.slice(0, 40) } }));
+  });
+  await page.waitForFunction(() => window.said.some((text) => text !== ''));
+  for (let round = 0; round < 2; round += 1) {
+    await page.click('#play');
+    await sounding(page);
+    await page.waitForSelector('#score g.note.playing');
+    await page.click('#play');
+  }
+  const got = await page.evaluate(async () => {
+    const { voiceOfSong } = await import('./voice-play.js');
+    return { said: window.said, voice: voiceOfSong(), value: document.getElementById('voice').value };
+  });
+  // The sentence in Japanese, the singer's reason in its closed detail.
+  const said = got.said.filter((text) => text !== '');
+  assert.equal(said.length, 1, got.said.join(' / '));
+  assert.match(said[0], /^この歌は歌声で歌えないため、電子音で再生します。詳しい情報.*not a song file/);
+  assert.deepEqual({ voice: got.voice, value: got.value }, { voice: null, value: 'sung' });
+  assert.equal(await page.isHidden('#download-voice'), true);
 });
 
 test('download-voice is songgen --wav\'s random.wav, and after one visit with the server down too', async (t) => {

@@ -1,5 +1,5 @@
-// Bundles the player and the score view, with their libraries, into OUTDIR
-// as player.js, score.js and score-worker.js (ES modules), so that the site
+// Bundles the score view, with its libraries, into OUTDIR as score.js and
+// score-worker.js (ES modules), so that the site
 // loads nothing from another origin, with the engraver's wasm beside them as
 // verovio.wasm (see engraver.mjs); and writes OUTDIR/THIRD_PARTY.txt, the
 // name, version and licence text of every package bundled. The libraries
@@ -49,7 +49,7 @@ const engraverGlue = {
 const { metafile } = await build({
   metafile: true,
   plugins: [engraverGlue],
-  entryPoints: ['player.js', 'score.js', 'score-worker.js'].map((name) => path.join(here, name)),
+  entryPoints: ['score.js', 'score-worker.js'].map((name) => path.join(here, name)),
   outdir,
   bundle: true,
   nodePaths: [modules],
@@ -94,7 +94,7 @@ const sections = [...packages].sort().map(([name, dir]) => {
 });
 const rule = `\n\n${'='.repeat(72)}\n\n`;
 fs.writeFileSync(path.join(outdir, 'THIRD_PARTY.txt'),
-  'The libraries in player.js, score.js, score-worker.js and verovio.wasm, with their\n' +
+  'The libraries in score.js, score-worker.js and verovio.wasm, with their\n' +
   'licences.\n' +
   'The engraver (LGPL) is verovio.wasm, with its JavaScript in score-worker.js: the npm\n' +
   "package's build, its wasm taken out of the package's script, and the music fonts\n" +

@@ -1,0 +1,272 @@
+// The one player: 再生 sounds the song on the page's one audio context,
+// either the voice's utterances (voice-play.js's) or a triangle tone, from
+// the song's table of notes as the engine read them from random.mid (onset
+// and length in seconds, MIDI note number, syllable). The follow-along
+// reads the same table on the same clock.
+import { audioContext } from './audio.js';
+import { afterPaint, nextTask } from './tasks.js';
+
+// Seconds from the moment the song is scheduled to its first sound: time
+// for the first notes or samples to reach the audio thread.
+const LEAD = 0.1;
+// Milliseconds that play() waits for the audio context to run: some
+// browsers and Bluetooth outputs take seconds, and a browser with no sound
+// device may leave it suspended for good.
+const START_WAIT_MS = 5000;
+// Notes of the tone scheduled in one task: a whole song at once would be a
+// long task on a slow phone. These few last for seconds.
+const NOTES_PER_TASK = 32;
+// The tone's envelope: seconds to its peak, the time constant of its fall
+// to the sustained level and of its release, and the gains.
+const ATTACK = 0.01;
+const DECAY = 0.04;
+const RELEASE = 0.04;
+const PEAK = 0.4;
+const SUSTAIN = 0.22;
+// Seconds a tone rings on after its note's end.
+const RING = 5 * RELEASE;
+
+let g_notes = [];    // the song's table of notes (loadSong's), or none
+let g_playing = null; // the song sounding or starting: { context, voice, start (audio time of the
+                      // song's 0, null while starting), nodes, lit, frame, firstSound }, or null
+let g_speed = 1;     // the tone's tempo factor: 1 but where testHooks.setSpeed asks
+let g_on = { note() {}, state() {}, silent() {} };  // attachPlayer's callbacks
+
+// onNote(index) as note index sounds, -1 once stopped; onState(state) with
+// 'starting' while the context is asked to run, true once the song sounds,
+// false once it stops; onSilent(why) when the context did not run within
+// START_WAIT_MS, why being the browser's words for it or ''.
+export function attachPlayer({ onNote, onState, onSilent }) {
+  g_on = { note: onNote, state: onState, silent: onSilent };
+}
+
+// Stops the song playing and takes notes as the song to play.
+export function loadSong(notes) {
+  stop();
+  g_notes = notes;
+}
+
+// Whether a song sounds or is starting.
+export function isPlaying() {
+  return g_playing !== null;
+}
+
+// The seconds between the audio clock and the speaker (0 before the first
+// play).
+export function outputDelay() {
+  const context = g_playing?.context;
+  return context ? (context.baseLatency ?? 0) + (context.outputLatency ?? 0) : 0;
+}
+
+// Resolves with whether context runs, now or within ms milliseconds.
+function whenRunning(context, ms) {
+  return new Promise((resolve) => {
+    const done = () => {
+      clearTimeout(timer);
+      context.removeEventListener('statechange', check);
+      resolve(context.state === 'running');
+    };
+    const check = () => context.state === 'running' && done();
+    const timer = setTimeout(done, ms);
+    context.addEventListener('statechange', check);
+    check();
+  });
+}
+
+// One note of the tone on context, sounding into destination from start
+// (audio seconds) at speed; returns its oscillator.
+function scheduleToneNote(context, destination, note, start, speed) {
+  const on = start + note.onset / speed;
+  const off = on + note.length / speed;
+  const oscillator = context.createOscillator();
+  oscillator.type = 'triangle';
+  oscillator.frequency.value = 440 * 2 ** ((note.pitch - 69) / 12);
+  const gain = context.createGain();
+  gain.gain.setValueAtTime(0, on);
+  gain.gain.linearRampToValueAtTime(PEAK, on + ATTACK);
+  gain.gain.setTargetAtTime(SUSTAIN, on + ATTACK, DECAY);
+  gain.gain.setTargetAtTime(0, off, RELEASE);
+  oscillator.connect(gain).connect(destination);
+  oscillator.start(on);
+  oscillator.stop(off + RING);
+  return oscillator;
+}
+
+// An utterance's samples (16-bit) on context, its first sample at audio
+// time `when`; a part already past is skipped, so the rest keeps its place.
+function scheduleUtterance(context, samples, sampleRate, when) {
+  const buffer = context.createBuffer(1, samples.length, sampleRate);
+  const channel = buffer.getChannelData(0);
+  for (let i = 0; i < samples.length; i += 1) channel[i] = samples[i] / 32768;
+  const source = context.createBufferSource();
+  source.buffer = buffer;
+  source.connect(context.destination);
+  const late = Math.max(0, context.currentTime - when);
+  source.start(when + late, late);
+  return source;
+}
+
+// Puts the tone of notes [from, end) of playing's song on its context, a
+// task for each NOTES_PER_TASK; the last note's end stops the song.
+async function scheduleTone(playing, from) {
+  const { context, notes, speed } = playing;
+  for (let at = from; at < notes.length; at += NOTES_PER_TASK) {
+    if (at > from) await nextTask();
+    if (playing.stopped) return;
+    for (const note of notes.slice(at, at + NOTES_PER_TASK)) {
+      playing.nodes.push(scheduleToneNote(context, context.destination, note, playing.start, speed));
+    }
+  }
+  endWithLast(playing);
+}
+
+// Puts each utterance of the voice on playing's context as it is sung, at
+// its place in the song; where one cannot be sung, the tone takes over from
+// its first note.
+async function scheduleVoice(playing, first) {
+  const { context, voice } = playing;
+  let at = 0;
+  for (let i = 0; i < voice.utterances.length; i += 1) {
+    let samples = i === 0 ? first : null;
+    try {
+      samples ??= await voice.sing(i);
+    } catch {
+      return scheduleTone(playing, voice.utterances[i].firstNote);
+    }
+    if (i > 0) await nextTask();
+    if (playing.stopped) return;
+    playing.nodes.push(scheduleUtterance(context, samples, voice.sampleRate, playing.start + at / voice.sampleRate));
+    at += samples.length;
+  }
+  endWithLast(playing);
+}
+
+// Stops the song once the last sound scheduled has ended.
+function endWithLast(playing) {
+  const last = playing.nodes[playing.nodes.length - 1];
+  if (last) last.onended = () => g_playing === playing && stop();
+}
+
+// Schedules playing's song from its audio time `start`: the voice's when it
+// has one (its first utterance already sung, or null), else the tone.
+function scheduleSong(playing, start, first) {
+  playing.start = start;
+  return playing.voice ? scheduleVoice(playing, first) : scheduleTone(playing, 0);
+}
+
+// Marks the note that has reached the speaker, on each frame: a note is lit
+// from its onset until the next one's.
+function follow(playing) {
+  if (g_playing !== playing) return;
+  const now = (playing.context.currentTime - outputDelay() - playing.start) * playing.speed;
+  let lit = playing.lit;
+  while (lit + 1 < playing.notes.length && playing.notes[lit + 1].onset <= now) lit += 1;
+  if (lit !== playing.lit) {
+    playing.lit = lit;
+    g_on.note(lit);
+  }
+  playing.frame = requestAnimationFrame(() => follow(playing));
+}
+
+// Settles playing's voice and resolves with its first utterance, sung; null
+// for the tone, which also plays where the voice cannot sing the song.
+async function firstUtterance(playing) {
+  try {
+    playing.voice = await playing.voice;
+    return playing.voice && await playing.voice.sing(0);
+  } catch {
+    playing.voice = null;
+    return null;
+  }
+}
+
+// Starts playing's song once its context runs and its first sound is at
+// hand; says why when the context never runs.
+async function startWhenRunning(playing, resumed) {
+  // A refusal ends the wait at once.
+  const refused = resumed.then((why) => why !== '' ? false : new Promise(() => {}));
+  const [running, first] = await Promise.all([Promise.race([whenRunning(playing.context, START_WAIT_MS), refused]),
+                                              firstUtterance(playing)]);
+  if (g_playing !== playing) return;
+  if (!running) {
+    stop();
+    // The browser's words, where it has said any by now.
+    g_on.silent(await Promise.race([resumed, '']));
+    return;
+  }
+  // Scheduled once the press is answered on screen: on a slow phone that
+  // takes a while. A context that started late plays from the song's start.
+  await afterPaint();
+  if (g_playing !== playing) return;
+  const scheduled = scheduleSong(playing, playing.context.currentTime + LEAD, first);
+  playing.firstSound = performance.now() + (LEAD + outputDelay()) * 1000;
+  g_on.state(true);
+  follow(playing);
+  await scheduled;
+}
+
+// Must be called from the user's press: the audio context may start only
+// then. voice: a promise of { sampleRate, utterances ({ firstNote } each),
+// sing(index) resolving with an utterance's 16-bit samples } (voice-play.js's
+// voiceOfSong()), or null for the tone.
+// Does nothing without a song or while one plays.
+export function play(voice = null) {
+  if (g_notes.length === 0 || g_playing) return;
+  let context;
+  try {
+    context = audioContext();
+  } catch (error) {
+    g_on.silent(String(error?.message ?? error));
+    return;
+  }
+  const playing = { context, voice, notes: g_notes, speed: voice ? 1 : g_speed, start: null, nodes: [],
+                    lit: -1, frame: 0, firstSound: null, stopped: false };
+  g_playing = playing;
+  g_on.state('starting');
+  // The browser's words when it refuses to run the context.
+  const resumed = context.resume().then(() => '', (error) => String(error?.message ?? error));
+  startWhenRunning(playing, resumed).catch(() => g_playing === playing && stop());
+}
+
+export function stop() {
+  const playing = g_playing;
+  if (!playing) return;
+  g_playing = null;
+  playing.stopped = true;
+  cancelAnimationFrame(playing.frame);
+  for (const node of playing.nodes) {
+    node.onended = null;
+    node.stop();
+  }
+  g_on.note(-1);
+  g_on.state(false);
+}
+
+// The tests' and the benchmarks' ways in, which the page never uses.
+export const testHooks = {
+  // Multiplies the song's tempo by speed for the tone from the next play().
+  setSpeed(speed) {
+    g_speed = speed;
+  },
+  // The song playing: its time at the speaker now (seconds of the song,
+  // null while starting), the note lit and when its first sound reaches the
+  // speaker (performance.now()'s clock, null before).
+  playingNow() {
+    const p = g_playing;
+    return p && { time: p.start === null ? null : (p.context.currentTime - outputDelay() - p.start) * p.speed,
+                  lit: p.lit, firstSound: p.firstSound, state: p.context.state };
+  },
+  // The first `seconds` of the song loaded (all of it and a second by
+  // default) as play(voice) schedules it, rendered on an offline context
+  // from audio time 0: its samples. The tone renders at any rate; the voice
+  // at its own.
+  async renderOffline(seconds = g_notes.at(-1).onset + g_notes.at(-1).length + 1, voice = null) {
+    const playing = { voice, notes: g_notes, speed: 1, nodes: [], stopped: false };
+    const first = await firstUtterance(playing);
+    const sampleRate = playing.voice?.sampleRate ?? 44100;
+    playing.context = new OfflineAudioContext(1, Math.round(seconds * sampleRate), sampleRate);
+    await scheduleSong(playing, 0, first);
+    const context = playing.context;
+    return { samples: (await context.startRendering()).getChannelData(0), sampleRate, notes: g_notes };
+  },
+};
