@@ -14,6 +14,7 @@ import path from 'node:path';
 
 import { ENGINES, openTab } from '../tests/web/browser.mjs';
 import { serveSite } from '../tests/web/site_server.mjs';
+import { median } from './stats.mjs';
 
 const args = process.argv.slice(2);
 function option(name, fallback) {
@@ -27,7 +28,6 @@ const site = path.resolve(args[0] ?? 'build-web/site');
 const WIDTHS = [360, 1280];
 // Seconds of the first play that the follow-along is watched for.
 const FOLLOWED_S = 6;
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 // In the page: the bench's helpers on window.bench. press(seed) presses
 // 生成 with seed; pressTimes() is then null until the new score's first

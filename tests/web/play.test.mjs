@@ -23,10 +23,12 @@ async function followFrames() {
   const { testHooks } = await import('./player.js');
   window.frames = [];
   window.sampled = false;
-  const notes = Array.from(document.querySelectorAll('#score g.note'));
   const record = (moved) => {
     const now = testHooks.playingNow();
     if (now?.time == null) return;
+    // The score's notes as they are now: a redraw of the score (a new width)
+    // makes them anew.
+    const notes = Array.from(document.querySelectorAll('#score g.note'));
     const lit = document.querySelector('#score g.note.playing');
     const sung = document.querySelector('#result .sung');
     window.frames.push({ moved, time: now.time, lit: now.lit, score: lit ? notes.indexOf(lit) : -1,
