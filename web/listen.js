@@ -6,8 +6,17 @@
 // they arrive waits for them, never the other way round.
 import { nextTask } from './tasks.js';
 import { attachLyrics, markShownLyrics, markSung, showLyrics } from './lyrics-marks.js';
-import { attachPlayControl, loadOfferedNotes, loadPlayer, offerNotes } from './play-control.js';
+import { attachPlayControl, loadOfferedNotes, loadPlayer, offerNotes, playFrom, togglePlaying } from './play-control.js';
 import { attachScore, drawKeptScore, keepScore, loadScore, markNote } from './score-loading.js';
+
+// Space plays and stops the song where no control has the focus.
+function onSpace(event) {
+  if (event.key !== ' ' || event.defaultPrevented || event.altKey || event.ctrlKey || event.metaKey) return;
+  const focused = document.activeElement;
+  if (focused && focused !== document.body) return;
+  event.preventDefault();
+  togglePlaying();
+}
 
 // Marks note `index` of the song (-1: none) in the score and the lyrics.
 function follow(index) {
@@ -61,8 +70,9 @@ export function loadListening() {
 // song the page makes (its 'randomsong:song' event) is shown.
 export function attachListening({ play, print = null, score, result, tell = () => {}, voice = null,
                                   progress = null }) {
-  attachLyrics(result);
+  attachLyrics(result, playFrom);
   attachPlayControl({ play, tell, voice, onNote: follow });
-  attachScore({ score, print, progress });
+  attachScore({ score, print, progress, onChoose: playFrom });
+  document.addEventListener('keydown', onSpace);
   document.addEventListener('randomsong:song', (event) => handOverSong(event.detail));
 }

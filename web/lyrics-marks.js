@@ -2,6 +2,7 @@
 // and the follow-along's marks: the syllable being sung.
 
 let g_result = null;    // the element showing the lyric text (attachLyrics's)
+let g_onChoose = () => {};  // attachLyrics's callback, given a syllable's index
 let g_spans = [];       // the result's spans of each syllable of the song loaded, by index
 let g_sung = [];        // the spans marked as sung now
 
@@ -74,6 +75,16 @@ function setLines(element) {
   element.replaceChildren(...lines);
 }
 
+// Makes the syllables one Tab stop: the first span of each takes the focus
+// by script, the first syllable's alone by Tab.
+function setStops(spans) {
+  spans.forEach((parts, index) => {
+    if (!parts[0]) return;
+    parts[0].tabIndex = index === 0 ? 0 : -1;
+    parts[0].setAttribute('role', 'button');
+  });
+}
+
 // Shows text in the result (when null, the text shown there already), its
 // syllables marked when syllables are given: built apart and put in place
 // at once, so that the live region announces the lyrics once.
@@ -81,6 +92,7 @@ export function showLyrics(text, syllables = []) {
   const built = document.createElement('output');
   built.textContent = text ?? g_result.textContent;
   g_spans = markSyllables(built, syllables);
+  setStops(g_spans);
   setLines(built);
   g_result.replaceChildren(...built.childNodes);
 }
@@ -103,7 +115,53 @@ export function markSung(index) {
   for (const span of g_sung) span.classList.add('sung');
 }
 
-// result: the element showing the lyric text.
-export function attachLyrics(result) {
+// The index of the syllable whose span holds node, or -1.
+function syllableOf(node) {
+  const span = node instanceof Element ? node.closest('.syllable') : null;
+  return span && g_result.contains(span) ? Number(span.dataset.n) : -1;
+}
+
+// The syllable an arrow key moves to from `index`: the next or the one
+// before that has a span, the first or the last; -1 for another key.
+function stepFrom(index, key) {
+  const found = (from, step) => {
+    for (let i = from; i >= 0 && i < g_spans.length; i += step) if (g_spans[i][0]) return i;
+    return index;
+  };
+  if (key === 'ArrowRight' || key === 'ArrowDown') return found(index + 1, 1);
+  if (key === 'ArrowLeft' || key === 'ArrowUp') return found(index - 1, -1);
+  if (key === 'Home') return found(0, 1);
+  if (key === 'End') return found(g_spans.length - 1, -1);
+  return -1;
+}
+
+// Arrow keys move the focus between syllables; Enter and Space choose one.
+function onKey(event) {
+  const index = syllableOf(event.target);
+  if (index < 0 || event.altKey || event.ctrlKey || event.metaKey) return;
+  if (event.key === 'Enter' || event.key === ' ') {
+    event.preventDefault();
+    g_onChoose(index);
+    return;
+  }
+  const to = stepFrom(index, event.key);
+  if (to < 0) return;
+  event.preventDefault();
+  g_spans[index][0].tabIndex = -1;
+  g_spans[to][0].tabIndex = 0;
+  g_spans[to][0].focus();
+}
+
+function onClick(event) {
+  const index = syllableOf(event.target);
+  if (index >= 0) g_onChoose(index);
+}
+
+// result: the element showing the lyric text; onChoose(index) when the
+// user chooses syllable index (a click, or Enter or Space on it).
+export function attachLyrics(result, onChoose) {
   g_result = result;
+  g_onChoose = onChoose;
+  result.addEventListener('keydown', onKey);
+  result.addEventListener('click', onClick);
 }

@@ -53,11 +53,20 @@ export function stopPlaying() {
   g_player?.stop();
 }
 
-// Plays the voice where the 声 control chooses it, else the tone.
-function onPlay() {
+// Plays the voice where the 声 control chooses it, else the tone; stops a
+// song playing. Must run from the user's press.
+export function togglePlaying() {
   if (!g_player) return;
   if (g_player.isPlaying()) g_player.stop();
   else g_player.play(g_voice?.voiceOfSong() ?? null);
+}
+
+// Plays the song from note index, from the start again where it plays
+// already. Must run from the user's press.
+export function playFrom(index) {
+  if (!g_player || g_ui.play.getAttribute('aria-disabled') === 'true') return;
+  g_player.stop();
+  g_player.play(g_voice?.voiceOfSong() ?? null, index);
 }
 
 // why: the browser's reason, technical, kept apart from the sentence.
@@ -87,5 +96,5 @@ export function attachPlayControl({ play, tell, voice, onNote }) {
   play.textContent = LOADING;
   play.setAttribute('aria-pressed', 'false');
   enable(false);
-  play.addEventListener('click', onPlay);
+  play.addEventListener('click', togglePlaying);
 }

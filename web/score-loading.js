@@ -8,6 +8,7 @@ import { announce } from './announce.js';
 let g_ui = null;        // { score, print, progress }: what attachScore was given
 let g_score = null;     // score.js once its engraver is ready, or null
 let g_musicxml = null;  // the MusicXML bytes of the song last handed over, until drawn
+let g_onChoose = () => {};  // attachScore's callback, given a note's index
 
 function enablePrint(on) {
   g_ui.print?.setAttribute('aria-disabled', String(!on));
@@ -37,6 +38,11 @@ export function keepScore(musicxml) {
 // Marks note `index` of the song (-1: none) in the score drawn.
 export function markNote(index) {
   g_score?.highlightNote(index);
+}
+
+function onClick(event) {
+  const index = g_score ? g_score.noteIndexOf(event.target) : -1;
+  if (index >= 0) g_onChoose(index);
 }
 
 function onPrint() {
@@ -69,9 +75,11 @@ export function loadScore() {
 
 // score: the score's element; print (or none): the print button;
 // progress (or none): { bar, label }, the engraver's download shown as it
-// comes.
-export function attachScore({ score, print, progress }) {
+// comes; onChoose(index) when the user clicks note index of the score.
+export function attachScore({ score, print, progress, onChoose }) {
   g_ui = { score, print, progress };
+  g_onChoose = onChoose;
+  score.addEventListener('click', onClick);
   enablePrint(false);
   score.setAttribute('aria-busy', 'true');
   score.textContent = '楽譜を読み込み中…';
