@@ -13,6 +13,7 @@ import { pathToFileURL } from 'node:url';
 import { chromiumPath } from '../tests/web/browser.mjs';
 import { serveSite } from '../tests/web/site_server.mjs';
 import { REPO, SITE } from '../tests/web/songgen.mjs';
+import { median } from './stats.mjs';
 
 const TARGETS = { performance: 98, accessibility: 100 };
 const roundsAt = process.argv.indexOf('--rounds');
@@ -26,7 +27,6 @@ const importFromLighthouse = (name) => import(pathToFileURL(fromLighthouse.resol
 const { default: lighthouse } = await importFromLighthouse('lighthouse');
 const chromeLauncher = await importFromLighthouse('chrome-launcher');
 
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 // One cold audit: the category scores (0 to 100) and the audits below 1.
 async function audit(url) {

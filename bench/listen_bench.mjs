@@ -11,10 +11,10 @@ import { join, resolve } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import { launchBrowser } from '../tests/web/browser.mjs';
 import { serveSite } from '../tests/web/site_server.mjs';
+import { median } from './stats.mjs';
 
 const site = resolve(process.argv[2] ?? 'build-web/site');
 const ROUNDS = 7;
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 // Press 生成 with a seed; resolves to the milliseconds from the click to
 // the new score's notes in the page.

@@ -14,13 +14,13 @@ import { gzipSync } from 'node:zlib';
 import { launchBrowser } from '../tests/web/browser.mjs';
 import { serveSite } from '../tests/web/site_server.mjs';
 import { REPO, SITE } from '../tests/web/songgen.mjs';
+import { median } from './stats.mjs';
 
 const roundsAt = process.argv.indexOf('--rounds');
 const ROUNDS = roundsAt > 0 ? Number(process.argv[roundsAt + 1]) : 7;
 const PRESSES = 60;
 const SONG_BENCH = path.join(REPO, 'build/bench/song_bench');
 
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const ms = (value) => `${value.toFixed(2)} ms`;
 const kb = (bytes) => `${(bytes / 1024).toFixed(1)} KB`;
 

@@ -24,6 +24,7 @@ import { resolve } from 'node:path';
 import { brotliCompressSync, constants } from 'node:zlib';
 import { launchBrowser } from '../tests/web/browser.mjs';
 import { serveSite } from '../tests/web/site_server.mjs';
+import { median } from './stats.mjs';
 
 const args = process.argv.slice(2);
 const option = (name, fallback) => {
@@ -36,7 +37,6 @@ const target = args[0] ?? 'build-web/site';
 const ROUND_TRIP_MS = 150;
 const DOWN_BYTES_PER_MS = 1.6e6 / 8 / 1000;
 const COMPRESSED = /^(text\/|application\/(wasm|json|manifest\+json)|image\/svg)/;
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 const markAt = (page, name) => page.waitForFunction(
   (n) => performance.getEntriesByName(n)[0]?.startTime, name, { timeout: 180000, polling: 100 });

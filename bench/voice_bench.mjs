@@ -13,14 +13,14 @@ import path from 'node:path';
 import { brotliCompressSync, gzipSync } from 'node:zlib';
 import { launchBrowser } from '../tests/web/browser.mjs';
 import { serveSite } from '../tests/web/site_server.mjs';
+import { median } from './stats.mjs';
 
 const args = process.argv.slice(2);
 const roundsAt = args.indexOf('--rounds');
 const ROUNDS = roundsAt >= 0 ? Number(args.splice(roundsAt, 2)[1]) : 7;
 const site = path.resolve(args[0] ?? 'build-web/site');
-const FILES = ['sing.wasm', 'voice.htsvoice', 'sing-glue.js', 'voice-engine.js', 'singer-worker.js', 'singer.js',
+const FILES = ['sing.wasm', 'voice.htsvoice', 'sing-glue.js', 'voice-engine.js', 'wasm-module.js', 'singer-worker.js', 'singer.js',
                'voice-play.js', 'player.js'];
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 // Presses 生成 and at once 再生; resolves to the milliseconds from 再生 to
 // the first sample at the speaker, then to the whole song's WAV offered.

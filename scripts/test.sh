@@ -29,7 +29,7 @@ cmake --build --preset web
 # silent audio. Then in Chromium, Firefox ESR and WebKitGTK alike: songs,
 # the score, the keys and offline, and 再生 playing with the tests' own
 # sound server. The singer's worker in Chromium. Two files at a time at most.
-npm ci --prefix tests/web --no-audit --no-fund
+scripts/npm-ci.sh tests/web
 SITE=build-web/site SONGGEN=build/tools/songgen scripts/web-tests.sh
 
 # The whole suite again under AddressSanitizer, LeakSanitizer and

@@ -8,9 +8,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 libs=$(sed -n 's/^RS_WEB_LIBS:PATH=//p' build-web/CMakeCache.txt)
 [ -n "$libs" ] || { echo "web-libs.sh: no RS_WEB_LIBS in build-web/CMakeCache.txt (run cmake --preset web)" >&2; exit 1; }
-if cmp -s web/listen/package-lock.json "$libs/package-lock.json" && [ -f "$libs/node_modules/.package-lock.json" ]; then
-  exit 0
-fi
-mkdir -p "$libs"
-cp web/listen/package.json web/listen/package-lock.json "$libs/"
-npm ci --no-audit --no-fund --prefix "$libs"
+scripts/npm-ci.sh web/listen "$libs"

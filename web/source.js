@@ -5,45 +5,45 @@
 const STORAGE_KEY = 'randomsong.source';
 const encoder = new TextEncoder();
 
-// { kind: 'text' }, { kind: 'file', name, size, bytes } or { kind: 'link',
-// size, bytes, kept }: bytes holds at most the engine's sourceBytesNeeded
-// of the file's size bytes, all it reads; a larger file it refuses by its
-// size. kept: whether a link's bytes are saved yet.
-let current = { kind: 'text' };
+// The source in use: { kind: 'text' }, { kind: 'file', name, size, bytes }
+// or { kind: 'link', size, bytes, kept }: bytes holds at most the engine's
+// sourceBytesNeeded of the file's size bytes, all it reads; a larger file it
+// refuses by its size. kept: whether a link's bytes are saved yet.
+let g_source = { kind: 'text' };
 
 // The bytes to hand the engine and the size of the file they stand for.
 export function sourceBytes(textArea) {
-  if (current.kind !== 'text') return { bytes: current.bytes, size: current.size };
+  if (g_source.kind !== 'text') return { bytes: g_source.bytes, size: g_source.size };
   const bytes = encoder.encode(textArea.value);
   return { bytes, size: bytes.length };
 }
 
 // The opened file's name and size, or null while the text is the source.
 export function sourceFile() {
-  return current.kind === 'file' ? { name: current.name, size: current.size } : null;
+  return g_source.kind === 'file' ? { name: g_source.name, size: g_source.size } : null;
 }
 
 // Whether the source is a link's, and how many bytes it has; null for none.
 export function sourceLink() {
-  return current.kind === 'link' ? { size: current.size } : null;
+  return g_source.kind === 'link' ? { size: g_source.size } : null;
 }
 
 // Makes a link's bytes the source, without saving them over the user's
 // own; resolves to the text to show for them.
 export function useLink(bytes) {
-  current = { kind: 'link', size: bytes.length, bytes, kept: false };
+  g_source = { kind: 'link', size: bytes.length, bytes, kept: false };
   return textOf(bytes);
 }
 
 // Saves a link's source, once the user makes a song from it.
 export function keepLink() {
-  if (current.kind !== 'link' || current.kept) return;
-  current.kept = true;
-  save({ kind: 'link', bytes: toBase64(current.bytes) });
+  if (g_source.kind !== 'link' || g_source.kept) return;
+  g_source.kept = true;
+  save({ kind: 'link', bytes: toBase64(g_source.bytes) });
 }
 
 export function useText(text) {
-  current = { kind: 'text' };
+  g_source = { kind: 'text' };
   save({ kind: 'text', text });
 }
 
@@ -52,7 +52,7 @@ export function useText(text) {
 // for it.
 export async function useFile(file, bytesNeeded) {
   const bytes = new Uint8Array(await file.slice(0, bytesNeeded).arrayBuffer());
-  current = { kind: 'file', name: file.name, size: file.size, bytes };
+  g_source = { kind: 'file', name: file.name, size: file.size, bytes };
   save({ kind: 'file', name: file.name, size: file.size, bytes: toBase64(bytes) });
   return textOf(bytes);
 }
@@ -67,17 +67,17 @@ export function restore() {
     return null;
   }
   if (kept?.kind === 'text' && typeof kept.text === 'string') {
-    current = { kind: 'text' };
+    g_source = { kind: 'text' };
     return kept.text;
   }
   if (kept?.kind === 'link' && typeof kept.bytes === 'string') {
     const bytes = fromBase64(kept.bytes);
-    current = { kind: 'link', size: bytes.length, bytes, kept: true };
+    g_source = { kind: 'link', size: bytes.length, bytes, kept: true };
     return textOf(bytes);
   }
   if (kept?.kind === 'file' && typeof kept.bytes === 'string' && Number.isFinite(kept.size)) {
     const bytes = fromBase64(kept.bytes);
-    current = { kind: 'file', name: String(kept.name), size: kept.size, bytes };
+    g_source = { kind: 'file', name: String(kept.name), size: kept.size, bytes };
     return textOf(bytes);
   }
   return null;

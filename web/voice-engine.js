@@ -4,92 +4,76 @@
 // order. The WAV's header and each utterance's bytes come from the wasm: joined
 // in order (singer.js's joinWav) they are the file songgen --wav writes.
 import createSingModule from './sing-glue.js';
+import { loadWasmModule, wasmText } from './wasm-module.js';
 
 // The languages of the singer's words (a TextLanguage): songgen's, and the
 // page's.
 const ENGLISH = 0;
 
-const decoder = new TextDecoder();
+let g_module = null;        // the singer's wasm module, once a voice has loaded into it
+let g_utteranceCount = 0;   // of the song begun
+let g_nextUtterance = 0;    // the one singUtterance sings next
 
 // Loads the singer with the voice file's bytes, voice; options go to the
 // module factory as they are (node passes wasmBinary, say). The wasm is
-// fetched beside this module. Rejects with the singer's reason, in
-// songgen's words, when the voice is refused.
+// fetched beside this module. Resolves to the singer's calls and its
+// defaultOctave; rejects with the singer's reason, in songgen's words, when
+// the voice is refused, leaving any singer loaded before as it was.
 export async function loadVoiceEngine(voice, options = {}) {
-  const module = await createSingModule({
-    locateFile: (path) => new URL(path.endsWith('.wasm') ? 'sing.wasm' : path,
-                                  import.meta.url).href,
-    print: () => {},
-    printErr: () => {},
-    ...options,
-  });
+  const module = await loadWasmModule(createSingModule, 'sing.wasm', import.meta.url, options);
   // A buffer's allocation may grow the memory: HEAPU8 is taken after it.
   const at = module._rs_voice_buffer(voice.length);
   module.HEAPU8.set(voice, at);
-  if (module._rs_load_voice() !== 1) throw new Error(text(module, module._rs_voice_reason(ENGLISH)));
-  return makeVoiceEngine(module);
+  if (module._rs_load_voice() !== 1) throw new Error(wasmText(module, module._rs_voice_reason(ENGLISH)));
+  g_module = module;
+  g_utteranceCount = 0;
+  g_nextUtterance = 0;
+  return { defaultOctave: g_module._rs_default_octave(), beginSong, singUtterance };
 }
 
-// The NUL-terminated UTF-8 text at pointer in m's memory.
-function text(m, pointer) {
-  const end = m.HEAPU8.indexOf(0, pointer);
-  return decoder.decode(m.HEAPU8.subarray(pointer, end));
-}
-
-function makeVoiceEngine(m) {
-  const defaultOctave = m._rs_default_octave();
-  const sampleRate = m._rs_sample_rate();
-  const headerSize = m._rs_wav_header_size();
-  let utteranceCount = 0;  // of the song begun
-  let nextUtterance = 0;   // the one singUtterance sings next
+// Begins the song of songFile (random.mid's bytes) composed in key: its WAV
+// header, its length in samples, its utterances (first note, notes and
+// samples of each, in order) and the sample where each note's onset falls.
+function beginSong(songFile, key, octave = g_module._rs_default_octave()) {
+  g_module.HEAPU8.set(songFile, g_module._rs_song_buffer(songFile.length));
+  g_utteranceCount = g_module._rs_begin_song(key, octave);
+  g_nextUtterance = 0;
+  if (g_utteranceCount < 0) {
+    g_utteranceCount = 0;
+    throw new Error('the song could not be sung: not a song file of this program');
+  }
+  const header = g_module._rs_wav_header();
+  const utterances = Array.from({ length: g_utteranceCount }, (_, i) => ({
+    firstNote: g_module._rs_utterance_first_note(i),
+    noteCount: g_module._rs_utterance_note_count(i),
+    sampleCount: g_module._rs_utterance_samples(i),
+  }));
+  const noteCount = utterances.reduce((sum, utterance) => sum + utterance.noteCount, 0);
   return {
-    defaultOctave,
-    // Begins the song of songFile (random.mid's bytes) composed in key:
-    // its WAV header, its length in samples, its utterances (first note, notes
-    // and samples of each, in order) and the sample where each note's
-    // onset falls.
-    beginSong(songFile, key, octave = defaultOctave) {
-      const at = m._rs_song_buffer(songFile.length);
-      m.HEAPU8.set(songFile, at);
-      utteranceCount = m._rs_begin_song(key, octave);
-      nextUtterance = 0;
-      if (utteranceCount < 0) {
-        utteranceCount = 0;
-        throw new Error('the song could not be sung: not a song file of this program');
-      }
-      const header = m._rs_wav_header();
-      const utterances = Array.from({ length: utteranceCount }, (_, i) => ({
-        firstNote: m._rs_utterance_first_note(i),
-        noteCount: m._rs_utterance_note_count(i),
-        sampleCount: m._rs_utterance_samples(i),
-      }));
-      const noteCount = utterances.reduce((sum, utterance) => sum + utterance.noteCount, 0);
-      return {
-        sampleRate,
-        sampleCount: m._rs_song_samples(),
-        header: m.HEAPU8.slice(header, header + headerSize),
-        utterances,
-        noteOnsets: Array.from({ length: noteCount }, (_, i) => m._rs_note_onset_sample(i)),
-      };
-    },
-    // Sings utterance index, which must be the next one: its samples (16-bit),
-    // the same as the WAV's bytes, and the wasm memory's size after it
-    // (bytes; a wasm memory never shrinks, so that is its peak so far).
-    singUtterance(index) {
-      if (index !== nextUtterance || index >= utteranceCount) {
-        throw new RangeError(`utterance ${index} is not the next to sing (${nextUtterance} of ${utteranceCount})`);
-      }
-      nextUtterance += 1;
-      const count = m._rs_utterance_samples(index);
-      if (m._rs_sing_utterance() !== index) throw new Error(`utterance ${index} could not be sung`);
-      const samples = m._rs_samples() >> 1;
-      const pcm = m._rs_pcm();
-      return {
-        index,
-        samples: m.HEAP16.slice(samples, samples + count),
-        bytes: m.HEAPU8.slice(pcm, pcm + 2 * count),
-        memoryBytes: m.HEAPU8.length,
-      };
-    },
+    sampleRate: g_module._rs_sample_rate(),
+    sampleCount: g_module._rs_song_samples(),
+    header: g_module.HEAPU8.slice(header, header + g_module._rs_wav_header_size()),
+    utterances,
+    noteOnsets: Array.from({ length: noteCount }, (_, i) => g_module._rs_note_onset_sample(i)),
+  };
+}
+
+// Sings utterance index, which must be the next one: its samples (16-bit),
+// the same as the WAV's bytes, and the wasm memory's size after it (bytes; a
+// wasm memory never shrinks, so that is its peak so far).
+function singUtterance(index) {
+  if (index !== g_nextUtterance || index >= g_utteranceCount) {
+    throw new RangeError(`utterance ${index} is not the next to sing (${g_nextUtterance} of ${g_utteranceCount})`);
+  }
+  g_nextUtterance += 1;
+  const count = g_module._rs_utterance_samples(index);
+  if (g_module._rs_sing_utterance() !== index) throw new Error(`utterance ${index} could not be sung`);
+  const samples = g_module._rs_samples() >> 1;
+  const pcm = g_module._rs_pcm();
+  return {
+    index,
+    samples: g_module.HEAP16.slice(samples, samples + count),
+    bytes: g_module.HEAPU8.slice(pcm, pcm + 2 * count),
+    memoryBytes: g_module.HEAPU8.length,
   };
 }

@@ -7,20 +7,16 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import { createRequire } from 'node:module';
-import { after, test } from 'node:test';
+import { test } from 'node:test';
 
-import { siteAndBrowser } from './browser.mjs';
+import { problemsChecked, siteAndBrowser } from './browser.mjs';
 import { openPage, press } from './drive.mjs';
 import { SITE } from './songgen.mjs';
 
 const AXE = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 
 const g_session = siteAndBrowser(SITE);
-const g_problems = [];
-
-after(() => {
-  assert.deepEqual(g_problems, [], 'console errors or requests to other origins');
-});
+const g_problems = problemsChecked();
 
 async function freshPage(t, options = {}) {
   const context = await g_session.browser.newContext(options);

@@ -4,6 +4,7 @@
 // WebKitGTK's MiniBrowser by selenium-webdriver through WebKitWebDriver, on
 // a virtual display of its own. A browser comes from its variable (CHROMIUM,
 // FIREFOX, MINIBROWSER), else from Debian's place for it.
+import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
@@ -72,6 +73,17 @@ export function siteAndBrowser(root, started = async () => {}) {
     await session.site?.close();
   });
   return session;
+}
+
+// The list that the pages of a test file report their console errors and
+// requests to other origins into (drive.mjs's watch), checked empty once the
+// file's tests are done.
+export function problemsChecked() {
+  const problems = [];
+  after(() => {
+    assert.deepEqual(problems, [], 'console errors or requests to other origins');
+  });
+  return problems;
 }
 
 // Besides puppeteer's own: nothing that reaches out on its own (updates,

@@ -7,10 +7,10 @@ import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
-import { after, test } from 'node:test';
+import { test } from 'node:test';
 
-import { siteAndBrowser } from './browser.mjs';
-import { openPage, watch } from './drive.mjs';
+import { problemsChecked, siteAndBrowser } from './browser.mjs';
+import { offerUpdate, openPage, watch } from './drive.mjs';
 import { serveSite, SUB_PATH } from './site_server.mjs';
 import { REPO, SITE } from './songgen.mjs';
 
@@ -18,11 +18,7 @@ const READY_TEXT = 'オフラインでも使えるようになりました。';
 const FIRST_VIEW_MOST = 80 * 1024;  // bytes, gzip
 
 const g_session = siteAndBrowser(SITE);
-const g_problems = [];
-
-after(() => {
-  assert.deepEqual(g_problems, [], 'console errors or requests to other origins');
-});
+const g_problems = problemsChecked();
 
 // The files a site's page fetched before it was ready, relative to url.
 async function firstViewFiles(page, url) {
@@ -218,10 +214,7 @@ test('"ready offline" only on the first install; an update reloads every open pa
   await second.waitForSelector('html[data-offline="ready"]');
   assert.equal(await second.textContent('#offline-status'), '');
 
-  const worker = fs.readFileSync(path.join(SITE, 'sw.js'), 'utf8');
-  site.replace('sw.js', worker.replace(/const VERSION = '[^']*'/, "const VERSION = 'next'"));
-  await second.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
-  for (const page of [first, second]) await page.waitForSelector('#reload');
+  await offerUpdate(site, SITE, [second, first]);
   // Accepted in one page, the update reloads both.
   await Promise.all([first.waitForEvent('load'), second.waitForEvent('load'), second.click('#reload')]);
   for (const page of [first, second]) {

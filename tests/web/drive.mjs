@@ -1,5 +1,7 @@
 // The page driven as a user drives it, and what it then shows.
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
 
 // A new page of context at url, ready to press; console errors and
 // requests to other origins are collected in problems.
@@ -45,6 +47,24 @@ export async function openFile(page, bytes, name = `source-${++g_fileCount}.txt`
 export async function press(page, seed) {
   if (seed !== undefined) await page.fill('#seed', String(seed));
   await page.click('#generate');
+}
+
+// The key stepped with 「-」 or 「+」, the seed typed and 生成 pressed in one
+// trip into the page (the controls' own click and input events, without the
+// driver's round trips between them); then what the page shows.
+export async function pressAndRead(page, { key, seed }, keyNames) {
+  await page.evaluate(({ key, seed, keyNames }) => {
+    const $ = (id) => document.getElementById(id);
+    const now = () => keyNames.indexOf($('key-name').textContent);
+    for (let i = 0; i < 12 && now() !== key; ++i) {
+      $((key - now() + 12) % 12 <= 6 ? 'key-up' : 'key-down').click();
+    }
+    if (now() !== key) throw new Error(`key ${key} not reached`);
+    $('seed').value = String(seed);
+    $('seed').dispatchEvent(new Event('input', { bubbles: true }));
+    $('generate').click();
+  }, { key, seed, keyNames });
+  return shown(page);
 }
 
 // What the page shows: the result, the message (null when hidden) and the
@@ -99,4 +119,14 @@ export function assertSongFiles(s, expected, label) {
   assert.ok(s.midi.equals(expected.midi), `${label}: random.mid differs`);
   assert.ok(s.musicxml.equals(expected.musicxml), `${label}: random.musicxml differs`);
   assert.ok(s.ust.equals(expected.ust), `${label}: random.ust differs`);
+}
+
+// A newer version of the site at root served by site (its service worker's
+// VERSION changed), and the browser asked for it from the first of pages:
+// resolves once every one of pages offers the reload.
+export async function offerUpdate(site, root, pages) {
+  const worker = fs.readFileSync(path.join(root, 'sw.js'), 'utf8');
+  site.replace('sw.js', worker.replace(/const VERSION = '[^']*'/, "const VERSION = 'next'"));
+  await pages[0].evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
+  for (const page of pages) await page.waitForSelector('#reload');
 }

@@ -60,7 +60,7 @@ const g_session = siteAndBrowser(root, () => {
     for (const name of ['harness.html', 'listen.js', 'lyrics-marks.js', 'play-control.js', 'score-loading.js',
                         'audio.js', 'tasks.js', 'failure.js', 'progress.js', 'announce.js',
                         'styles.css', 'player.js', 'score.js', 'score-worker.js', 'verovio.wasm',
-                        'engine.js', 'engine-glue.js', 'engine.wasm']) {
+                        'engine.js', 'wasm-module.js', 'engine-glue.js', 'engine.wasm']) {
       fs.copyFileSync(path.join(root, name), path.join(dir, name));
     }
     for (const [name, text] of Object.entries(replaced)) fs.writeFileSync(path.join(dir, name), text);

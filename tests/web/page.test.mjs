@@ -6,10 +6,10 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { after, test } from 'node:test';
+import { test } from 'node:test';
 
-import { siteAndBrowser, WAIT_MS } from './browser.mjs';
-import { assertSongFiles, openFile, openPage, press, shown, watch } from './drive.mjs';
+import { problemsChecked, siteAndBrowser, WAIT_MS } from './browser.mjs';
+import { assertSongFiles, offerUpdate, openFile, openPage, press, shown, watch } from './drive.mjs';
 import { KEY_NAMES, SCALES } from './keys.mjs';
 import { serveSite } from './site_server.mjs';
 import { cp932Text, REPO, SITE, songgen } from './songgen.mjs';
@@ -19,11 +19,7 @@ const SCREENSHOTS = path.join(path.dirname(SITE), 'screenshots');
 const SMALL = Buffer.from('さくら\r\nきょうは\r\nはれ\r\n', 'utf8');
 
 const g_session = siteAndBrowser(SITE);
-const g_problems = [];
-
-after(() => {
-  assert.deepEqual(g_problems, [], 'console errors or requests to other origins');
-});
+const g_problems = problemsChecked();
 
 async function freshPage(options = {}) {
   const context = await g_session.browser.newContext({ acceptDownloads: true, ...options });
@@ -277,10 +273,7 @@ test('after one visit the page works with the network gone, and offers a newer v
   const { site, context, page } = await offlineReadyPage();
   assert.equal(await page.textContent('#offline-status'), 'オフラインでも使えるようになりました。');
 
-  const worker = fs.readFileSync(path.join(SITE, 'sw.js'), 'utf8');
-  site.replace('sw.js', worker.replace(/const VERSION = '[^']*'/, "const VERSION = 'next'"));
-  await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
-  await page.waitForSelector('#reload');
+  await offerUpdate(site, SITE, [page]);
   await Promise.all([page.waitForEvent('load'), page.click('#reload')]);
   await page.waitForSelector('html[data-ready]');
 
@@ -342,7 +335,7 @@ test('at 360 and 1280 px no control overlaps another or leaves the viewport', as
 test('the score drawn on the page shows no English', async () => {
   const { context, page } = await freshPage();
   await press(page, 1000);
-  await page.waitForFunction(() => document.querySelectorAll('#score g.note').length === 256, null, { timeout: 60000 });
+  await page.waitForFunction(() => document.querySelectorAll('#score g.note').length === 256, null, { timeout: 2 * WAIT_MS });
   const texts = await page.$$eval('#score svg text', (nodes) => nodes.map((n) => n.textContent.trim()).filter(Boolean));
   assert.ok(texts.includes('歌'), `the part's name: ${texts.slice(0, 5)}`);
   assert.deepEqual(texts.filter((t) => /[A-Za-z]/.test(t)), []);
@@ -619,7 +612,7 @@ test('the last song made comes back with a reload and offline, without a press; 
     await page.goto(url);
     await page.waitForSelector('html[data-ready]');
     await page.waitForFunction(() => document.querySelectorAll('#score g.note').length === 256 &&
-      document.getElementById('play').getAttribute('aria-disabled') === 'false', null, { timeout: 60000 });
+      document.getElementById('play').getAttribute('aria-disabled') === 'false', null, { timeout: 2 * WAIT_MS });
     const s = await shown(page);
     return { ...s, key: await page.textContent('#key-name'), source: await page.inputValue('#source'), label };
   };
@@ -652,7 +645,7 @@ test('while the engraver and the voice download their bars show how far; each is
   await page.waitForFunction(() => ['score', 'voice'].every((name) => {
     const bar = document.getElementById(`${name}-progress`);
     return !bar.parentElement.hidden && bar.value > 0;
-  }), null, { timeout: 60000 });
+  }), null, { timeout: 2 * WAIT_MS });
   const bars = await page.evaluate(() => ['score', 'voice'].map((name) => [
     document.getElementById(`${name}-progress`).value, document.getElementById(`${name}-percent`).textContent]));
   for (const [share, percent] of bars) {
@@ -662,7 +655,7 @@ test('while the engraver and the voice download their bars show how far; each is
   await press(page, 1000);
   for (const go of release) go();
   await page.waitForSelector('#download-voice[href]', { state: 'attached', timeout: 120000 });
-  await page.waitForFunction(() => document.getElementById('announce').childElementCount === 2, null, { timeout: 60000 });
+  await page.waitForFunction(() => document.getElementById('announce').childElementCount === 2, null, { timeout: 2 * WAIT_MS });
   assert.deepEqual(await page.$$eval('#announce p', (lines) => lines.map((p) => p.textContent)).then((t) => t.sort()),
                    ['楽譜ができました。', '歌声の random.wav ができました。']);
   assert.deepEqual(await page.evaluate(() => ['score', 'wav'].map((name) =>

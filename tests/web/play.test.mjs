@@ -26,7 +26,8 @@ async function followFrames() {
   const record = (moved) => {
     const now = testHooks.playingNow();
     if (now?.time == null) return;
-    // Read afresh: a change of width lays the score out again, in new elements.
+    // The score's notes as they are now: a redraw of the score (a new width)
+    // makes them anew.
     const notes = Array.from(document.querySelectorAll('#score g.note'));
     const lit = document.querySelector('#score g.note.playing');
     const sung = document.querySelector('#result .sung');

@@ -3,18 +3,17 @@
 // joined are songgen --wav's file; a song begun over another one replaces
 // it. Prints the time to the first utterance and to the whole song.
 import assert from 'node:assert/strict';
-import { createHash } from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
 
-import { siteAndBrowser } from './browser.mjs';
+import { problemsChecked, siteAndBrowser } from './browser.mjs';
 import { watch } from './drive.mjs';
-import { REPO, SITE, songgen } from './songgen.mjs';
+import { hex, REPO, SITE, sha256, songgen } from './songgen.mjs';
 
 const SOURCE = fs.readFileSync(path.join(REPO, 'examples/source.txt'));
 
-const g_problems = [];
+const g_problems = problemsChecked();
 let g_page;
 
 // A document of the site's origin with nothing of the page's own.
@@ -28,7 +27,7 @@ siteAndBrowser(SITE, async ({ site, browser }) => {
 });
 
 function songgenWavDigest(tick, key) {
-  return createHash('sha256').update(songgen(SOURCE, tick, key, { wav: true }).wav).digest('hex');
+  return sha256(songgen(SOURCE, tick, key, { wav: true }).wav);
 }
 
 // In the page: the engine's song of the example, sung through singer.js.
@@ -53,7 +52,7 @@ async function singInPage(page, tick, key) {
     const whole = performance.now() - start;
     const digest = await crypto.subtle.digest('SHA-256', wav);
     return {
-      hex: Array.from(new Uint8Array(digest), (b) => b.toString(16).padStart(2, '0')).join(''),
+      digest: Array.from(new Uint8Array(digest)),
       replacedSays, seconds: song.sampleCount / song.sampleRate, utterances: song.utterances.length, loaded, first, whole,
     };
   }, [tick, key]);
@@ -62,11 +61,10 @@ async function singInPage(page, tick, key) {
 test('the worker sings the engine\'s song into songgen\'s WAV, utterance by utterance', async () => {
   for (const [tick, key] of [[5, 0], [77, 3]]) {
     const got = await singInPage(g_page, tick, key);
-    assert.equal(got.hex, songgenWavDigest(tick, key), `tick ${tick}, key ${key}`);
+    assert.equal(hex(got.digest), songgenWavDigest(tick, key), `tick ${tick}, key ${key}`);
     assert.equal(got.replacedSays, 'another song was begun');
     console.log(`tick ${tick}, key ${key}: singer loaded in ${got.loaded.toFixed(0)} ms; ` +
                 `${got.utterances} utterances, the first sung in ${got.first.toFixed(0)} ms, ` +
                 `${got.seconds.toFixed(1)} s of song in ${(got.whole / 1000).toFixed(2)} s`);
   }
-  assert.deepEqual(g_problems, []);
 });

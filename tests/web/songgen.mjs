@@ -2,6 +2,7 @@
 // page test compares with. Also the shared table of sources, read from
 // tests/source_rows.py.
 import { execFileSync, spawnSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -12,6 +13,10 @@ export const SITE = path.resolve(process.env.SITE ?? path.join(REPO, 'build-web/
 const SONGGEN = path.resolve(process.env.SONGGEN ?? path.join(REPO, 'build/tools/songgen'));
 // Debian's own Python, the one that has python3-mido.
 export const PYTHON = '/usr/bin/python3';
+
+// The SHA-256 of bytes in hex; a digest's bytes (as a page returns them) in hex.
+export const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
+export const hex = (bytes) => Buffer.from(bytes).toString('hex');
 
 // songgen --tick tick --key key --musicxml --ust in a fresh folder holding
 // bytes as source.txt: { status, stderr, shown, lyrics, midi, musicxml, ust }:

@@ -8,8 +8,8 @@ import { join } from 'node:path';
 import { test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
-import { siteAndBrowser } from './browser.mjs';
-import { assertSongFiles, openFile, openPage, press, setKey, shown } from './drive.mjs';
+import { problemsChecked, siteAndBrowser } from './browser.mjs';
+import { assertSongFiles, openFile, openPage, pressAndRead, shown } from './drive.mjs';
 import { KEY_NAMES } from './keys.mjs';
 import { SITE, songgen, sourceRows } from './songgen.mjs';
 
@@ -34,7 +34,7 @@ const { loadEngine } = await import(pathToFileURL(join(SITE, 'engine.js')).href)
 const g_engine = await loadEngine({ wasmBinary: readFileSync(join(SITE, 'engine.wasm')) });
 
 let g_page;
-const g_problems = [];
+const g_problems = problemsChecked();
 
 siteAndBrowser(SITE, async ({ site, browser }) => {
   g_page = await openPage(await browser.newContext(), site.url, g_problems);
@@ -46,9 +46,7 @@ async function checkPress(row, key) {
   const label = `${row.name}, key ${key}`;
   const expected = songgen(row.bytes, row.tick, key);
   const before = expected.status === 0 ? null : await shown(g_page);
-  await setKey(g_page, key, KEY_NAMES);
-  await press(g_page, row.tick);
-  const s = await shown(g_page);
+  const s = await pressAndRead(g_page, { key, seed: row.tick }, KEY_NAMES);
   assert.equal(s.seed, String(row.tick), label);
   if (expected.status === 0) {
     checkSong(s, row, key, expected, label);
@@ -109,5 +107,4 @@ test('every source gives songgen\'s files in three keys, or its refusal with the
   }
   // Both kinds must have been seen, or the table no longer tries what it says.
   assert.ok(songs > 0 && refusals > 0, `${songs} songs, ${refusals} refusals`);
-  assert.deepEqual(g_problems, []);
 });

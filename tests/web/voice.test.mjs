@@ -9,17 +9,16 @@
 // songgen, build/tools/songgen), CHROMIUM.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { createHash } from 'node:crypto';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { after, test } from 'node:test';
+import { test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import { siteAndBrowser, WAIT_MS } from './browser.mjs';
+import { problemsChecked, siteAndBrowser, WAIT_MS } from './browser.mjs';
 import { openPage, press } from './drive.mjs';
 import { serveSite } from './site_server.mjs';
-import { PYTHON, REPO, SITE, songgen } from './songgen.mjs';
+import { hex, PYTHON, REPO, SITE, sha256, songgen } from './songgen.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const EXAMPLE = fs.readFileSync(path.join(REPO, 'examples/source.txt'));
@@ -27,13 +26,8 @@ const SAMPLE_RATE = 48000;
 const TICK = 1000;
 
 const g_session = siteAndBrowser(SITE);
-const g_problems = [];
+const g_problems = problemsChecked();
 
-after(() => {
-  assert.deepEqual(g_problems, [], 'console errors or requests to other origins');
-});
-
-const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
 
 // The song's notes as mido reads them: onset in seconds and note number.
 function midoNotes(midi) {
@@ -60,15 +54,12 @@ const voiceChosen = (page) => page.waitForFunction(() => document.getElementById
 // The SHA-256 of the bytes behind download-voice once it is offered.
 async function voiceDownload(page) {
   await page.waitForSelector('#download-voice[href]', { state: 'attached', timeout: 2 * WAIT_MS });
-  return page.evaluate(async () => {
+  const got = await page.evaluate(async () => {
     const link = document.getElementById('download-voice');
     const digest = await crypto.subtle.digest('SHA-256', await (await fetch(link.href)).arrayBuffer());
-    return {
-      shown: !link.closest('[hidden]'),
-      name: link.getAttribute('download'),
-      hex: Array.from(new Uint8Array(digest), (b) => b.toString(16).padStart(2, '0')).join(''),
-    };
+    return { shown: !link.closest('[hidden]'), name: link.getAttribute('download'), digest: Array.from(new Uint8Array(digest)) };
   });
+  return { shown: got.shown, name: got.name, hex: hex(got.digest) };
 }
 
 // What the 声 control shows: its value, whether 歌声 can be chosen, its
