@@ -9,13 +9,14 @@ import { attachLyrics, markShownLyrics, markSung, showLyrics } from './lyrics-ma
 import { attachPlayControl, loadOfferedNotes, loadPlayer, offerNotes, playFrom, togglePlaying } from './play-control.js';
 import { attachScore, drawKeptScore, keepScore, loadScore, markNote } from './score-loading.js';
 
-// Space plays and stops the song where no control has the focus.
+// Space plays and stops the song where no control has the focus; a key
+// held down toggles it once.
 function onSpace(event) {
   if (event.key !== ' ' || event.defaultPrevented || event.altKey || event.ctrlKey || event.metaKey) return;
   const focused = document.activeElement;
   if (focused && focused !== document.body) return;
   event.preventDefault();
-  togglePlaying();
+  if (!event.repeat) togglePlaying();
 }
 
 // Marks note `index` of the song (-1: none) in the score and the lyrics.
