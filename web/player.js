@@ -93,15 +93,16 @@ function scheduleToneNote(context, destination, note, start, speed) {
 }
 
 // An utterance's samples (16-bit) on context, its first sample at audio
-// time `when`; a part already past is skipped, so the rest keeps its place.
-function scheduleUtterance(context, samples, sampleRate, when) {
+// time `when`; a part before audio time `from` or already past is skipped,
+// so the rest keeps its place.
+function scheduleUtterance(context, samples, sampleRate, when, from) {
   const buffer = context.createBuffer(1, samples.length, sampleRate);
   const channel = buffer.getChannelData(0);
   for (let i = 0; i < samples.length; i += 1) channel[i] = samples[i] / 32768;
   const source = context.createBufferSource();
   source.buffer = buffer;
   source.connect(context.destination);
-  const late = Math.max(0, context.currentTime - when);
+  const late = Math.max(0, context.currentTime - when, from - when);
   source.start(when + late, late);
   return source;
 }
@@ -121,22 +122,26 @@ async function scheduleTone(playing, from) {
 }
 
 // Puts each utterance of the voice on playing's context as it is sung, at
-// its place in the song; where one cannot be sung, the tone takes over from
-// its first note.
-async function scheduleVoice(playing, first) {
+// its place in the song, from the song's time playing.from on; sung: the
+// samples of the first utterances, sung already. Where one cannot be sung,
+// the tone takes over from its first note.
+async function scheduleVoice(playing, sung) {
   const { context, voice } = playing;
+  const from = playing.start + playing.from;
   let at = 0;
   for (let i = 0; i < voice.utterances.length; i += 1) {
-    let samples = i === 0 ? first : null;
+    let samples = sung[i];
     try {
       samples ??= await voice.sing(i);
     } catch {
-      return scheduleTone(playing, voice.utterances[i].firstNote);
+      return scheduleTone(playing, Math.max(voice.utterances[i].firstNote, playing.first));
     }
-    if (i > 0) await nextTask();
+    if (i >= sung.length) await nextTask();
     if (playing.stopped) return;
-    playing.nodes.push(scheduleUtterance(context, samples, voice.sampleRate, playing.start + at / voice.sampleRate));
+    const when = playing.start + at / voice.sampleRate;
     at += samples.length;
+    if (playing.start + at / voice.sampleRate <= from) continue;
+    playing.nodes.push(scheduleUtterance(context, samples, voice.sampleRate, when, from));
   }
   endWithLast(playing);
 }
@@ -147,11 +152,12 @@ function endWithLast(playing) {
   if (last) last.onended = () => g_playing === playing && stop();
 }
 
-// Schedules playing's song from its audio time `start`: the voice's when it
-// has one (its first utterance already sung, or null), else the tone.
-function scheduleSong(playing, start, first) {
-  playing.start = start;
-  return playing.voice ? scheduleVoice(playing, first) : scheduleTone(playing, 0);
+// Schedules playing's song from note playing.first on, that note sounding
+// at audio time `at`: the voice's when it has one (sung: its first
+// utterances, sung already), else the tone.
+function scheduleSong(playing, at, sung) {
+  playing.start = at - playing.from / playing.speed;
+  return playing.voice ? scheduleVoice(playing, sung) : scheduleTone(playing, playing.first);
 }
 
 // Marks the note that has reached the speaker, on each frame: a note is lit
@@ -168,15 +174,22 @@ function follow(playing) {
   playing.frame = requestAnimationFrame(() => follow(playing));
 }
 
-// Settles playing's voice and resolves with its first utterance, sung; null
-// for the tone, which also plays where the voice cannot sing the song.
-async function firstUtterance(playing) {
+// Settles playing's voice and resolves with the samples of its utterances
+// up to the one where note playing.first is sung, each sung (the worker
+// sings them in order); none for the tone, which also plays where the voice
+// cannot sing the song.
+async function firstUtterances(playing) {
   try {
     playing.voice = await playing.voice;
-    return playing.voice && await playing.voice.sing(0);
+    const utterances = playing.voice?.utterances ?? [];
+    const sung = [];
+    for (let i = 0; i < utterances.length && (i === 0 || utterances[i].firstNote <= playing.first); i += 1) {
+      sung.push(await playing.voice.sing(i));
+    }
+    return sung;
   } catch {
     playing.voice = null;
-    return null;
+    return [];
   }
 }
 
@@ -185,8 +198,8 @@ async function firstUtterance(playing) {
 async function startWhenRunning(playing, resumed) {
   // A refusal ends the wait at once.
   const refused = resumed.then((why) => why !== '' ? false : new Promise(() => {}));
-  const [running, first] = await Promise.all([Promise.race([whenRunning(playing.context, START_WAIT_MS), refused]),
-                                              firstUtterance(playing)]);
+  const [running, sung] = await Promise.all([Promise.race([whenRunning(playing.context, START_WAIT_MS), refused]),
+                                             firstUtterances(playing)]);
   if (g_playing !== playing) return;
   if (!running) {
     stop();
@@ -198,7 +211,7 @@ async function startWhenRunning(playing, resumed) {
   // takes a while. A context that started late plays from the song's start.
   await afterPaint();
   if (g_playing !== playing) return;
-  const scheduled = scheduleSong(playing, playing.context.currentTime + LEAD, first);
+  const scheduled = scheduleSong(playing, playing.context.currentTime + LEAD, sung);
   playing.firstSound = performance.now() + (LEAD + outputDelay()) * 1000;
   g_on.state(true);
   follow(playing);
@@ -209,9 +222,11 @@ async function startWhenRunning(playing, resumed) {
 // then. voice: a promise of { sampleRate, utterances ({ firstNote } each),
 // sing(index) resolving with an utterance's 16-bit samples } (voice-play.js's
 // voiceOfSong()), or null for the tone.
+// from: the index of the note to start from (0: the song's start).
 // Does nothing without a song or while one plays.
-export function play(voice = null) {
+export function play(voice = null, from = 0) {
   if (g_notes.length === 0 || g_playing) return;
+  const first = Math.min(Math.max(0, Math.trunc(from) || 0), g_notes.length - 1);
   let context;
   try {
     context = audioContext();
@@ -220,7 +235,8 @@ export function play(voice = null) {
     return;
   }
   const playing = { context, voice, notes: g_notes, speed: voice ? 1 : g_speed, start: null, nodes: [],
-                    lit: -1, frame: 0, firstSound: null, stopped: false };
+                    first, from: g_notes[first].onset, lit: first - 1, frame: 0, firstSound: null,
+                    stopped: false };
   g_playing = playing;
   g_on.state('starting');
   // The browser's words when it refuses to run the context.
@@ -261,11 +277,11 @@ export const testHooks = {
   // from audio time 0: its samples. The tone renders at any rate; the voice
   // at its own.
   async renderOffline(seconds = g_notes.at(-1).onset + g_notes.at(-1).length + 1, voice = null) {
-    const playing = { voice, notes: g_notes, speed: 1, nodes: [], stopped: false };
-    const first = await firstUtterance(playing);
+    const playing = { voice, notes: g_notes, speed: 1, nodes: [], first: 0, from: 0, stopped: false };
+    const sung = await firstUtterances(playing);
     const sampleRate = playing.voice?.sampleRate ?? 44100;
     playing.context = new OfflineAudioContext(1, Math.round(seconds * sampleRate), sampleRate);
-    await scheduleSong(playing, 0, first);
+    await scheduleSong(playing, 0, sung);
     const context = playing.context;
     return { samples: (await context.startRendering()).getChannelData(0), sampleRate, notes: g_notes };
   },

@@ -57,7 +57,8 @@ const g_session = siteAndBrowser(root, () => {
   for (const [folder, replaced] of Object.entries(BROKEN)) {
     const dir = path.join(root, folder);
     fs.mkdirSync(dir);
-    for (const name of ['harness.html', 'listen.js', 'audio.js', 'tasks.js', 'failure.js', 'progress.js', 'announce.js',
+    for (const name of ['harness.html', 'listen.js', 'lyrics-marks.js', 'play-control.js', 'score-loading.js',
+                        'audio.js', 'tasks.js', 'failure.js', 'progress.js', 'announce.js',
                         'styles.css', 'player.js', 'score.js', 'score-worker.js', 'verovio.wasm',
                         'engine.js', 'wasm-module.js', 'engine-glue.js', 'engine.wasm']) {
       fs.copyFileSync(path.join(root, name), path.join(dir, name));
@@ -109,7 +110,7 @@ test('the syllables are marked in the lyric text without changing it', async (t)
   ];
   for (const [text, syllables, marks] of cases) {
     const got = await page.evaluate(async ([text, syllables]) => {
-      const { markSyllables } = await import('./listen.js');
+      const { markSyllables } = await import('./lyrics-marks.js');
       const element = document.createElement('output');
       element.textContent = text;
       markSyllables(element, syllables);

@@ -100,7 +100,8 @@ test('keyboard only: Tab order, Enter and Space, focus always visible', async ()
     // The file picker is drawn by its label.
     const drawn = element.id === 'open-file' ? element.nextElementSibling : element;
     const style = getComputedStyle(drawn);
-    return { id: element.id, outline: style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) >= 2 };
+    // The lyrics' one stop is a syllable's.
+    return { id: element.id || element.className, outline: style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) >= 2 };
   });
   const tabThrough = async (ids) => {
     for (const id of ids) {
@@ -127,7 +128,7 @@ test('keyboard only: Tab order, Enter and Space, focus always visible', async ()
   await page.waitForSelector('#download-voice[href]', { state: 'attached', timeout: 2 * WAIT_MS });
   await tabThrough(['downloads-menu']);
   await page.keyboard.press('Enter');
-  await tabThrough(['download-lyrics', 'download-song', 'download-score', 'download-ust', 'download-voice', 'share', 'voice',
+  await tabThrough(['download-lyrics', 'download-song', 'download-score', 'download-ust', 'download-voice', 'share', 'syllable', 'voice',
                     'play', 'print-score', 'score', 'source', 'open-file']);
   await page.keyboard.press('Shift+Tab');
   assert.equal((await focused()).id, 'source');
@@ -341,8 +342,83 @@ test('the score drawn on the page shows no English', async () => {
   await context.close();
 });
 
-// Each Tab stop from the page's start, with its box in the document (the
-// file picker's drawn by its label), until the focus leaves the page.
+// The keyboard's ways to play: the lyrics are one Tab stop whose arrows move
+// between syllables and whose Enter plays from the one focused; Space plays
+// and stops where no control has the focus; 再生 keeps its name throughout.
+test('by keyboard: the lyrics one Tab stop, arrows between syllables, Enter plays from one, Space plays and stops',
+     async () => {
+  const { context, page } = await freshPage();
+  await press(page, 77);
+  await page.waitForSelector('#result .syllable[role=button]');
+  await page.waitForSelector('#play[aria-disabled=false]');
+  await page.focus('#share');
+  await page.keyboard.press('Tab');
+  const where = () => page.evaluate(() => {
+    const element = document.activeElement;
+    const stops = document.querySelectorAll('#result [tabindex="0"]');
+    return { n: element.classList.contains('syllable') ? Number(element.dataset.n) : element.id, stops: stops.length };
+  });
+  const last = await page.evaluate(() => Math.max(
+    ...Array.from(document.querySelectorAll('#result .syllable[role=button]'), (s) => Number(s.dataset.n))));
+  // keys pressed from the first syllable, then the syllable focused.
+  const cases = [
+    [[], 0], [['ArrowRight'], 1], [['ArrowRight', 'ArrowRight', 'ArrowDown'], 3], [['ArrowRight', 'ArrowLeft'], 0],
+    [['ArrowLeft'], 0], [['ArrowUp'], 0], [['End'], last], [['End', 'ArrowRight'], last], [['End', 'Home'], 0],
+  ];
+  for (const [keys, n] of cases) {
+    await page.keyboard.press('Home');
+    for (const key of keys) await page.keyboard.press(key);
+    assert.deepEqual(await where(), { n, stops: 1 }, keys.join(' '));
+  }
+  // One stop: Shift+Tab leaves the lyrics at once, Tab comes back where it was.
+  await page.keyboard.press('End');
+  await page.keyboard.press('Shift+Tab');
+  assert.equal((await where()).n, 'share');
+  await page.keyboard.press('Tab');
+  assert.deepEqual(await where(), { n: last, stops: 1 });
+
+  const playing = () => page.evaluate(async () => {
+    const { testHooks } = await import('./player.js');
+    const now = testHooks.playingNow();
+    const play = document.getElementById('play');
+    return { lit: now && now.lit, pressed: play.getAttribute('aria-pressed'), name: play.getAttribute('aria-label') };
+  });
+  const from = 40;
+  await page.keyboard.press('Home');
+  for (let i = 0; i < from; ++i) await page.keyboard.press('ArrowRight');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction((from) => Number(document.querySelector('#result .sung')?.dataset.n) >= from, from);
+  assert.ok((await playing()).lit >= from, 'Enter plays from the syllable chosen');
+  assert.deepEqual(await playing().then((p) => [p.pressed, p.name]), ['true', '再生']);
+
+  // Nothing focused: Space stops, then plays the song from its start.
+  await page.click('h1');
+  await page.keyboard.press(' ');
+  await page.waitForFunction(() => document.getElementById('play').getAttribute('aria-pressed') === 'false');
+  assert.deepEqual(await playing(), { lit: null, pressed: 'false', name: '再生' });
+  await page.keyboard.press(' ');
+  await page.waitForFunction(() => document.getElementById('play').getAttribute('aria-pressed') === 'true');
+  assert.ok((await playing()).lit < 3, 'Space plays from the start');
+  // Space in a control is the control's: in the seed's field it types.
+  await page.focus('#seed');
+  await page.keyboard.press(' ');
+  assert.equal(await playing().then((p) => p.pressed), 'true');
+  // Space on a syllable plays from it, the song playing or not.
+  await page.focus('#share');
+  await page.keyboard.press('Tab');
+  assert.equal((await where()).n, from);
+  await page.keyboard.press(' ');
+  const again = await playing();
+  // A play from the start would be on its first notes still.
+  assert.ok(again.lit >= from - 1, `Space on syllable ${from} plays from note ${again.lit}`);
+  assert.equal(again.name, '再生');
+  await page.click('#play');
+  await context.close();
+});
+
+// Each Tab stop from the page's start, with its box and its panel's in the
+// document (the file picker's drawn by its label), until the focus leaves
+// the page.
 async function tabStops(page) {
   // A click on the title puts the start of Tab's walk there, at the top.
   await page.click('h1');
@@ -355,8 +431,12 @@ async function tabStops(page) {
       // An open menu's links are read as part of its button, where it stands.
       const menu = element.closest('#downloads ul') && document.getElementById('downloads-menu');
       const drawn = menu || (element.id === 'open-file' ? element.nextElementSibling : element);
-      const box = drawn.getBoundingClientRect();
-      return { id: element.id, top: box.top + scrollY, left: box.left + scrollX };
+      const at = (node) => {
+        const box = node.getBoundingClientRect();
+        return { top: box.top + scrollY, left: box.left + scrollX };
+      };
+      // The lyrics' one stop is a syllable's.
+      return { id: element.id || element.className, ...at(drawn), panel: at(element.closest('.panel, header') ?? drawn) };
     });
     if (!stop || stops.some((s) => s.id === stop.id)) break;
     stops.push(stop);
@@ -365,8 +445,10 @@ async function tabStops(page) {
 }
 
 // The rows of the page read top to bottom, each row left to right: a stop
-// within a control's height of the one before is on its row.
+// within a control's height of the one before is on its row. The panels
+// are read so, and the stops within each.
 const ROW = 24;
+const onward = (a, b) => (Math.abs(b.top - a.top) < ROW ? b.left >= a.left : b.top > a.top);
 
 test('the visual order is the Tab order, at 360 and 1280 px', async () => {
   for (const width of [360, 1280]) {
@@ -380,8 +462,9 @@ test('the visual order is the Tab order, at 360 and 1280 px', async () => {
     }
     for (let i = 1; i < stops.length; ++i) {
       const [a, b] = [stops[i - 1], stops[i]];
-      const onward = Math.abs(b.top - a.top) < ROW ? b.left >= a.left : b.top > a.top;
-      assert.ok(onward, `${width} px: ${a.id} (${a.left}, ${a.top}) then ${b.id} (${b.left}, ${b.top})`);
+      const samePanel = a.panel.top === b.panel.top && a.panel.left === b.panel.left;
+      assert.ok(samePanel ? onward(a, b) : onward(a.panel, b.panel),
+                `${width} px: ${a.id} (${a.left}, ${a.top}) then ${b.id} (${b.left}, ${b.top})`);
     }
     await context.close();
   }

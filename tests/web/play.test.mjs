@@ -73,6 +73,33 @@ function assertFollowed({ frames, onsets }, seconds, what, noSkips = true) {
     `${what}: the mark skipped from ${marked[i].lit} to ${f.lit} at ${f.time.toFixed(3)} s`));
 }
 
+// Holds a play from note `from` on: first seen near its onset, never
+// before, the marks on that note or later, following on from there.
+function assertFollowedFrom(seen, from, what, noSkips) {
+  const start = seen.onsets[from];
+  const first = seen.frames[0];
+  assert.ok(first.time >= start - 0.5 && first.time < start + 0.5,
+            `${what}: first seen at ${first.time} s, note ${from} at ${start} s`);
+  const before = seen.frames.filter((f) => f.moved && f.lit >= 0 && f.lit < from);
+  assert.deepEqual(before.map((f) => f.lit), [], `${what}: notes before ${from} marked`);
+  assertFollowed(seen, start + FOLLOWED_S, what, noSkips);
+}
+
+// In the page: marks the head of note n of the score, the first filled one
+// from there on (a hollow head's middle is the staff behind it), for the
+// click, scrolled into the middle of the score as a user would; returns its
+// index.
+function pickNote(n) {
+  const notes = Array.from(document.querySelectorAll('#score g.note'));
+  const filled = (note) => Array.from(note.querySelectorAll('.notehead use'))
+    .some((use) => (use.getAttribute('href') ?? use.getAttribute('xlink:href') ?? '').includes('E0A4'));
+  const at = notes.findIndex((note, i) => i >= n && filled(note));
+  const head = notes[at].querySelector('.notehead');
+  head.setAttribute('data-pick', '');
+  head.scrollIntoView({ block: 'center' });
+  return at;
+}
+
 // What each engine shows after 再生 with no sound server: the message's
 // title, the button's label and whether it is busy.
 const NO_SERVER = {
@@ -127,6 +154,39 @@ for (const engine of ENGINES) {
         await g_tab.click('#play');
         assertFollowed(await g_tab.evaluate(followed), FOLLOWED_S, `${engine}, ${voice}`, engine !== 'webkit');
         assert.equal(await g_tab.evaluate(() => document.getElementById('message').hidden), true);
+      }
+    });
+
+    test('a syllable or a note chosen plays from there, with 電子音 and 歌声', { timeout: 6 * WAIT_MS }, async () => {
+      for (const voice of ['tone', 'sung']) {
+        await makeSong(g_tab, voice);
+        const ways = [['a syllable', async () => {
+          await g_tab.click('#result .syllable[role=button][data-n="100"]');
+          return 100;
+        }], ['a note', async () => {
+          const n = await g_tab.evaluate(pickNote, 180);
+          await g_tab.click('#score [data-pick] use');
+          return n;
+        }]];
+        // WebKit's driver cannot click an SVG group, and its click on the
+        // glyph inside lands beside it: there a syllable is the way.
+        if (engine === 'webkit') ways.pop();
+        const onsets = await g_tab.evaluate(async () => {
+          const { testHooks } = await import('./player.js');
+          return (await testHooks.renderOffline(0.01)).notes.map((n) => n.onset);
+        });
+        for (const [way, choose] of ways) {
+          await g_tab.evaluate(followFrames);
+          const from = await choose();
+          // Followed for a few seconds and a few notes, past any rest.
+          const what = `${engine}, ${voice}, ${way} (note ${from})`;
+          await waitFor(g_tab, ([n, s]) => window.frames.some((f) => f.lit > n) && window.frames.some((f) => f.time >= s),
+                        [from + 6, onsets[from] + FOLLOWED_S]).catch(async (error) => {
+            throw new Error(`${what}: ${error.message}; ${JSON.stringify(await g_tab.evaluate(() => window.frames.slice(-3)))}`);
+          });
+          await g_tab.click('#play');
+          assertFollowedFrom(await g_tab.evaluate(followed), from, what, engine !== 'webkit');
+        }
       }
     });
 

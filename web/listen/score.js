@@ -256,6 +256,13 @@ function endPages(id) {
   settle(id);
 }
 
+// The index in the song of the note drawn where node is (an element of the
+// score), or -1.
+export function noteIndexOf(node) {
+  const note = node instanceof Element ? node.closest('g.note') : null;
+  return note ? g_notes.indexOf(note) : -1;
+}
+
 // Marks note `index` (in the order of the song; -1 for none) and scrolls
 // the element just enough to keep it in view.
 export function highlightNote(index) {
