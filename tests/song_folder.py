@@ -14,7 +14,7 @@ def fixture(name):
 
 
 def run(songgen, folder, *args):
-    return subprocess.run([songgen, *args], cwd=folder, capture_output=True, timeout=120)
+    return subprocess.run([songgen, *args], cwd=folder, capture_output=True, timeout=600)
 
 
 class SongFolderTest(unittest.TestCase):

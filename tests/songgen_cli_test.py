@@ -35,9 +35,14 @@ WORK_BUFFER_SIZE = 17000  # kWorkBufferSize, common/records.h
 TRACK_BUFFER_SIZE = 10000  # kTrackBufferSize
 
 
+# Generous: a run that sings the whole song takes minutes under the
+# sanitizers on a busy two-core machine; the bound only stops a hang.
+RUN_TIMEOUT_S = 600
+
+
 def run(folder, *args, stdout=subprocess.PIPE, env=None):
     return subprocess.run([SONGGEN, *args], cwd=folder, stdout=stdout, stderr=subprocess.PIPE,
-                          timeout=60, env=env)
+                          timeout=RUN_TIMEOUT_S, env=env)
 
 
 def with_faults(**faults):
