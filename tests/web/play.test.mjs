@@ -100,6 +100,26 @@ function pickNote(n) {
   return at;
 }
 
+// In the page: resolves once the picked note stands still, three frames in
+// a row at the same place, so that a click aimed at it lands on it while the
+// score scrolls no more.
+function notePickedStill() {
+  const head = document.querySelector('#score [data-pick]');
+  const place = () => JSON.stringify(head.getBoundingClientRect());
+  return new Promise((resolve) => {
+    let last = place();
+    let still = 0;
+    const look = () => {
+      const now = place();
+      still = now === last ? still + 1 : 0;
+      last = now;
+      if (still >= 3) resolve(true);
+      else requestAnimationFrame(look);
+    };
+    requestAnimationFrame(look);
+  });
+}
+
 // What each engine shows after 再生 with no sound server: the message's
 // title, the button's label and whether it is busy.
 const NO_SERVER = {
@@ -165,6 +185,7 @@ for (const engine of ENGINES) {
           return 100;
         }], ['a note', async () => {
           const n = await g_tab.evaluate(pickNote, 180);
+          await g_tab.evaluate(notePickedStill);
           await g_tab.click('#score [data-pick] use');
           return n;
         }]];
