@@ -118,7 +118,9 @@ export async function launchFirefox({ sound = 'sink' } = {}) {
     executablePath: onPath('firefox-esr', 'FIREFOX'),
     headless: true,
     timeout: WAIT_MS,
-    protocolTimeout: WAIT_MS,
+    // Past the longest wait inside the page (waitFor's WAIT_MS), so that a
+    // wait that runs out says so rather than the protocol timing out first.
+    protocolTimeout: 2 * WAIT_MS,
     extraPrefsFirefox: AS_ROOT ? { ...FIREFOX_PREFS, 'security.sandbox.content.level': 0 } : FIREFOX_PREFS,
     env: AS_ROOT ? { ...env, MOZ_DISABLE_CONTENT_SANDBOX: '1' } : env,
   });
