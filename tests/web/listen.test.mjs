@@ -179,6 +179,51 @@ test('an engraver that fails after loading rejects the draw that waits for it an
   assert.deepEqual(shown, { play: '再生', playable: true, notes: 0, busy: false });
 });
 
+// The engraver's worker on its own, given messages in turn (each 'song' in
+// them the fixture's MusicXML): each one's answers until its last page, its
+// error or its warm-up's end, said in a word.
+async function engraveInWorker(page, messages) {
+  return page.evaluate(async (messages) => {
+    const song = await (await fetch('k0/score.musicxml')).text();
+    const worker = new Worker('./score-worker.js', { type: 'module' });
+    const answered = () => new Promise((resolve) => {
+      const pages = [];
+      worker.onmessage = ({ data }) => {
+        if (data.warmed) resolve('warmed');
+        if (data.error !== undefined) resolve(`error: ${data.error}`);
+        if (data.page === undefined) return;
+        pages.push(data.page);
+        if (data.page === data.pages) resolve(`pages ${pages.join(',')}`);
+      };
+    });
+    const said = [];
+    for (const [id, message] of messages.entries()) {
+      const answer = answered();
+      worker.postMessage(Object.fromEntries(Object.entries({ id, ...message })
+        .map(([name, value]) => [name, value === 'song' ? song : value])));
+      said.push(await answer);
+    }
+    worker.terminate();
+    return said;
+  }, messages);
+}
+
+test('the engraver lays out only the scores it is given, never its warm-up\'s', async (t) => {
+  const page = await harness(t);
+  const unreadable = /^error: the score cannot be read$/;
+  const cases = [
+    { name: 'a warm-up, then a width', messages: [{ warmUp: 'song', width: 600 }, { width: 800 }],
+      want: [/^warmed$/, unreadable] },
+    { name: 'a warm-up, then a score', messages: [{ warmUp: 'song', width: 600 }, { xml: 'song', width: 600 }],
+      want: [/^warmed$/, /^pages 1,2,3,/] },
+  ];
+  for (const c of cases) {
+    const said = await engraveInWorker(page, c.messages);
+    assert.equal(said.length, c.want.length, c.name);
+    c.want.forEach((want, i) => assert.match(said[i], want, `${c.name}: ${said[i]}`));
+  }
+});
+
 test('the notes the player takes are random.mid\'s, and what 再生 schedules sounds each at its onset and pitch', async (t) => {
   const page = await harness(t);
   const want = readWithMido(path.join(root, 'k0/random.mid'));

@@ -3,7 +3,8 @@
 // absent) for a width in CSS pixels, one system to a page so that the page
 // can show it in pieces; the answers are { id, page, pages, summary, svg }
 // for each page in order (page counted from 1; summary: summaryOf the
-// score), or one { id, error }.
+// score), or one { id, error }. A message { warmUp: xml, width } lays out
+// the score's first measures for nothing and answers { warmed: true }.
 import createVerovioModule from 'verovio/wasm';
 import { VerovioToolkit } from 'verovio/esm';
 import { countedResponse } from '../progress.js';
@@ -109,18 +110,54 @@ function forThePage(svg, page) {
       (_, rest, notes) => `<tspan${rest}>${notes.replace(/./gu, (c) => TEXT_NOTES[c])}</tspan>`);
 }
 
-let g_summary = '';  // summaryOf the score loaded last
+const MEASURE_END = '</measure>';
+// The measures of a warm-up: two systems or more at most widths.
+const WARM_UP_MEASURES = 8;
 
-self.onmessage = async ({ data: { id, xml, width } }) => {
+// The first `count` measures of a score of one part, as a score of their
+// own; null when the score has no more measures than that, or more parts.
+function leadOf(xml, count) {
+  if (xml.indexOf('</part>') !== xml.lastIndexOf('</part>')) return null;
+  let end = 0;
+  for (let i = 0; i < count; i++) {
+    end = xml.indexOf(MEASURE_END, end);
+    if (end < 0) return null;
+    end += MEASURE_END.length;
+  }
+  if (xml.indexOf(MEASURE_END, end) < 0) return null;
+  return `${xml.slice(0, end)}\n  </part>\n</score-partwise>\n`;
+}
+
+// Runs the engraver's code once, on the first measures of xml laid out at
+// width and their first page drawn: JavaScriptCore runs wasm code slowly
+// the first times it runs, and a first layout of a song in WebKit takes
+// some three times as long as the next, most of it whatever the score's
+// length.
+function warmUp(tk, xml, width) {
+  tk.setOptions(options(width));
+  if (tk.loadData(leadOf(xml, WARM_UP_MEASURES) ?? xml)) tk.renderToSVG(1);
+}
+
+let g_summary = '';    // summaryOf the score loaded last
+let g_loaded = false;  // the engraver holds the score loaded last (not a warm-up's)
+
+self.onmessage = async ({ data: { id, xml, width, warmUp: warmUpXml } }) => {
+  if (warmUpXml !== undefined) {
+    // A warm-up that fails costs nothing but its time.
+    await ready.then((tk) => warmUp(tk, warmUpXml, width)).catch(() => {});
+    self.postMessage({ warmed: true });
+    return;
+  }
   try {
     const tk = await ready;
     tk.setOptions(options(width));
     if (xml !== undefined) {
-      if (!tk.loadData(xml)) throw new Error('the score cannot be read');
+      g_loaded = tk.loadData(xml);
       g_summary = summaryOf(xml);
-    } else {
+    } else if (g_loaded) {
       tk.redoLayout();
     }
+    if (!g_loaded) throw new Error('the score cannot be read');
     const pages = tk.getPageCount();
     for (let page = 1; page <= pages; page++) {
       self.postMessage({ id, page, pages, summary: g_summary, svg: forThePage(tk.renderToSVG(page), page) });
