@@ -224,6 +224,41 @@ test('the engraver lays out only the scores it is given, never its warm-up\'s', 
   }
 });
 
+// The first system is sent ahead, engraved from the song's first measures
+// alone; a layout of the same width again (the width alone) draws every
+// page from the whole score. Their first pages are the same drawing, each
+// element's id aside (an engraver's ids differ from layout to layout).
+test('the first system sent ahead is drawn as the whole score draws it, at every width', async (t) => {
+  const page = await harness(t);
+  for (const width of [240, 360, 600, 1000, 1280, 1920, 2560]) {
+    const got = await page.evaluate(async (width) => {
+      const xml = await (await fetch('k0/score.musicxml')).text();
+      const worker = new Worker('./score-worker.js', { type: 'module' });
+      const pagesOf = (message) => new Promise((resolve) => {
+        const answers = [];
+        worker.onmessage = ({ data }) => {
+          if (data.error !== undefined) resolve([data.error]);
+          if (data.page === undefined) return;
+          answers.push(data);
+          if (data.page === data.pages) resolve(answers);
+        };
+        worker.postMessage(message);
+      });
+      const ahead = await pagesOf({ id: 1, xml, width });
+      const whole = await pagesOf({ id: 2, width });
+      worker.terminate();
+      const drawing = (svg) => svg?.replace(/\b(id|href)="[^"]*"/g, '');
+      return {
+        ahead: ahead.map((a) => `${a.page}/${a.pages}`).slice(0, 2),
+        pages: [ahead.length, whole.length],
+        same: drawing(ahead[0].svg) === drawing(whole[0].svg),
+      };
+    }, width);
+    const n = got.pages[1];
+    assert.deepEqual(got, { ahead: ['1/0', `2/${n}`], pages: [n, n], same: true }, `${width} px`);
+  }
+});
+
 test('the notes the player takes are random.mid\'s, and what 再生 schedules sounds each at its onset and pitch', async (t) => {
   const page = await harness(t);
   const want = readWithMido(path.join(root, 'k0/random.mid'));
