@@ -401,9 +401,9 @@ const layout = () => {
 };
 
 // The score's layout once it is drawn with more than `systems` systems and
-// not busy, read in the same task as the wait: the score may lay itself out
-// again (its own scroll bar can change its width) and then first removes
-// the pages out of view.
+// not busy, read in the same task as the wait: on a busy machine a further
+// layout (another change of width) may start between the two, and a new
+// layout first removes the pages out of view (seen: 193 notes of 256).
 async function settledLayout(page, systems = 0) {
   const handle = await page.waitForFunction(`(() => {
     const score = document.querySelector('#score:not([aria-busy])');
