@@ -32,9 +32,13 @@ const STALL_MS = 100;
 // without standing still before the output is trusted to sound the song.
 const PROOF_S = 0.5;
 // Seconds the clock must then run in step with performance time before the
-// song is scheduled again, and how far either way it may stray meanwhile.
+// song is scheduled again, and how far either way it may stray meanwhile
+// (WebKitGTK's clock moves in steps of up to 0.1 s as it plays).
 const STEADY_S = 0.15;
-const STRAY_S = 0.05;
+const STRAY_S = 0.1;
+// The level (of full scale, about -74 dB, and steady: nothing to hear) that
+// keeps an output awake while a song waits to go on again.
+const KEEP_LEVEL = 0.0002;
 // Times a start is taken off the clock at most: past them the clock is
 // believed, as it is once proved.
 const RESTARTS = 2;
@@ -42,7 +46,8 @@ const RESTARTS = 2;
 let g_notes = [];    // the song's table of notes (loadSong's), or none
 let g_playing = null; // the song sounding or starting: { context, voice, start (audio time of the
                       // song's 0, null while starting), nodes, lit, frame, firstSound, round
-                      // (which scheduling is current), watch (watchStart's), heard (songTime's) }, or null
+                      // (which scheduling is current), watch (watchStart's), heard (songTime's),
+                      // keeper (keepAwake's while off the clock) }, or null
 let g_speed = 1;     // the tone's tempo factor: 1 but where testHooks.setSpeed asks
 let g_on = { note() {}, state() {}, silent() {} };  // attachPlayer's callbacks
 
@@ -175,6 +180,8 @@ function silence(playing) {
     node.stop();
   }
   playing.nodes = [];
+  playing.keeper?.stop();
+  playing.keeper = null;
 }
 
 // Schedules playing's song from note playing.first on, that note sounding
@@ -204,7 +211,21 @@ function startOnClock(playing) {
   playing.heard = -Infinity;
   playing.firstSound = performance.now() + (LEAD + outputDelay()) * 1000;
   playing.watch = { audio, at: performance.now(), from: audio };
+  playing.keeper?.stop(audio + LEAD);
+  playing.keeper = null;
   return scheduled;
+}
+
+// A source on context's output that no one hears (a constant KEEP_LEVEL),
+// started now: an output fed nothing at all may go idle (WebKitGTK's does
+// within a second or two) and then loses the first quarter second of what
+// comes next.
+function keepAwake(context) {
+  const keeper = context.createConstantSource();
+  keeper.offset.value = KEEP_LEVEL;
+  keeper.connect(context.destination);
+  keeper.start();
+  return keeper;
 }
 
 // Takes playing's song off the clock and clears its mark: the output has
@@ -212,6 +233,7 @@ function startOnClock(playing) {
 // seconds) at performance time now is where watchStalled measures from.
 function takeOff(playing, audio, now) {
   silence(playing);
+  playing.keeper = keepAwake(playing.context);
   playing.start = null;
   playing.restarts += 1;
   playing.watch = { audio, at: now, from: audio };
@@ -220,19 +242,19 @@ function takeOff(playing, audio, now) {
 }
 
 // On a frame while the song is on the clock and not yet proved: a clock
-// that stands still over STALL_MS, or leaps ahead of performance time, is
-// an output that does not take the sound yet (WebKitGTK's, on a context's
-// first run, stands still for over a second, then leaps to where it would
-// have been; what was scheduled meanwhile is never heard).
+// that stands still over STALL_MS is an output that does not take the sound
+// yet (WebKitGTK's, on a context's first run, stands still for over a
+// second, then leaps to where it would have been; what was scheduled
+// meanwhile is never heard).
 function watchSounding(playing, audio, now) {
   const { watch } = playing;
-  const leapt = audio - watch.audio > (now - watch.at) / 1000 + STRAY_S;
-  const stood = audio === watch.audio && now - watch.at > STALL_MS;
-  if ((leapt || stood) && playing.restarts < RESTARTS) return takeOff(playing, audio, now);
-  if (audio === watch.audio) return;
+  if (audio === watch.audio) {
+    if (now - watch.at > STALL_MS && playing.restarts < RESTARTS) takeOff(playing, audio, now);
+    return;
+  }
   watch.audio = audio;
   watch.at = now;
-  if (leapt || audio - watch.from >= PROOF_S) playing.watch = null;
+  if (audio - watch.from >= PROOF_S) playing.watch = null;
 }
 
 // On a frame while the song is off the clock: once the clock has run
@@ -339,7 +361,7 @@ export function play(voice = null, from = 0) {
   }
   const playing = { context, voice, notes: g_notes, speed: voice ? 1 : g_speed, start: null, nodes: [],
                     first, from: g_notes[first].onset, lit: first - 1, frame: 0, firstSound: null,
-                    round: 0, sung: [], watch: null, heard: -Infinity, restarts: 0 };
+                    round: 0, sung: [], watch: null, heard: -Infinity, restarts: 0, keeper: null };
   g_playing = playing;
   g_on.state('starting');
   // The browser's words when it refuses to run the context.
