@@ -26,10 +26,14 @@ const SUSTAIN = 0.22;
 // Seconds a tone rings on after its note's end.
 const RING = 5 * RELEASE;
 // Milliseconds the audio clock may stand still on a song's start, while it
-// runs and frames go by, before the output is taken not to sound it.
+// runs and frames go by, before the mark is taken off: nothing sounds.
 const STALL_MS = 100;
+// Seconds that the clock may catch up on performance time after standing
+// still, past its usual steps, before what it ran through is taken for
+// sound never heard.
+const LEAP_S = 0.25;
 // Seconds of audio past the scheduling that the clock must run through
-// without standing still before the output is trusted to sound the song.
+// before the output is trusted to sound the song.
 const PROOF_S = 0.5;
 // Seconds the clock must then run in step with performance time before the
 // song is scheduled again, and how far either way it may stray meanwhile
@@ -210,17 +214,18 @@ function startOnClock(playing) {
   const scheduled = scheduleSong(playing, audio + LEAD, playing.sung);
   playing.heard = -Infinity;
   playing.firstSound = performance.now() + (LEAD + outputDelay()) * 1000;
-  playing.watch = { audio, at: performance.now(), from: audio };
+  playing.watch = { audio, at: performance.now(), from: audio, since: performance.now(), most: 0, still: false };
   playing.keeper?.stop(audio + LEAD);
   playing.keeper = null;
   return scheduled;
 }
 
 // A source on context's output that no one hears (a constant KEEP_LEVEL),
-// started now: an output fed nothing at all may go idle (WebKitGTK's does
-// within a second or two) and then loses the first quarter second of what
-// comes next.
+// started now, or null where the browser has none: an output fed nothing at
+// all may go idle (WebKitGTK's does within a second or two) and then loses
+// the first quarter second of what comes next.
 function keepAwake(context) {
+  if (!context.createConstantSource) return null;
   const keeper = context.createConstantSource();
   keeper.offset.value = KEEP_LEVEL;
   keeper.connect(context.destination);
@@ -236,25 +241,41 @@ function takeOff(playing, audio, now) {
   playing.keeper = keepAwake(playing.context);
   playing.start = null;
   playing.restarts += 1;
-  playing.watch = { audio, at: now, from: audio };
+  playing.watch = { audio, at: now };
   if (playing.lit >= playing.first) g_on.note(-1);
   playing.lit = playing.first - 1;
 }
 
-// On a frame while the song is on the clock and not yet proved: a clock
-// that stands still over STALL_MS is an output that does not take the sound
-// yet (WebKitGTK's, on a context's first run, stands still for over a
-// second, then leaps to where it would have been; what was scheduled
-// meanwhile is never heard).
+// On a frame while the song is on the clock and not yet proved. A clock
+// that stands still over STALL_MS sounds nothing: the mark goes off until it
+// runs again. An output late to start (Chromium's, at times) then runs on
+// from where its clock stood, and the song plays late but whole. One that
+// takes no sound yet (WebKitGTK's, on a context's first run) has its clock
+// leap back in step with performance time: what it ran through was never
+// heard, and the song is taken off the clock. watch.behind: the seconds
+// the clock has fallen behind performance time since the scheduling, and
+// watch.most the most it has.
 function watchSounding(playing, audio, now) {
   const { watch } = playing;
+  const behind = (now - watch.since) / 1000 - (audio - watch.from);
+  watch.most = Math.max(watch.most, behind);
+  if (watch.most - behind > LEAP_S && playing.restarts < RESTARTS) return takeOff(playing, audio, now);
   if (audio === watch.audio) {
-    if (now - watch.at > STALL_MS && playing.restarts < RESTARTS) takeOff(playing, audio, now);
+    if (now - watch.at > STALL_MS && !watch.still) markOff(playing);
     return;
   }
   watch.audio = audio;
   watch.at = now;
+  watch.still = false;
   if (audio - watch.from >= PROOF_S) playing.watch = null;
+}
+
+// Takes the mark off while the clock stands still: follow() puts it back
+// on the note sounding once the clock runs.
+function markOff(playing) {
+  playing.watch.still = true;
+  if (playing.lit >= playing.first) g_on.note(-1);
+  playing.lit = playing.first - 1;
 }
 
 // On a frame while the song is off the clock: once the clock has run
@@ -289,7 +310,7 @@ function watchStart(playing) {
 function follow(playing) {
   if (g_playing !== playing) return;
   if (playing.watch) watchStart(playing);
-  const now = songTime(playing);
+  const now = playing.watch?.still ? null : songTime(playing);
   let lit = playing.lit;
   while (now !== null && lit + 1 < playing.notes.length && playing.notes[lit + 1].onset <= now) lit += 1;
   if (lit !== playing.lit) {

@@ -422,20 +422,24 @@ async function fakeClock() {
   requestAnimationFrame(sample);
 }
 
-test('a clock that stands still on the start is not followed blindly: the song starts again once the clock runs, from its first note', async (t) => {
+test('a clock that stands still on the start takes the mark off; a song its output never sounded starts again from its first note', async (t) => {
   // Frames that a standing clock is watched for: over the player's 100 ms
   // at any frame rate a browser gives.
   const STILL_FRAMES = 40;
   // Seconds of the song a frame may see past the note marked.
   const SLACK_S = 0.1;
   const cases = [
-    // An output that does not take the sound yet: the clock runs a little,
-    // stands, then leaps to where it would have been (WebKitGTK's first
-    // run). Nothing scheduled meanwhile sounds, so nothing stays marked.
-    { name: 'an output that has not started', state: 'running', after: 'leap', takenOff: true },
-    // A context that is suspended stops its clock and its sound together:
-    // the song stays on the clock and the mark stays where it is.
-    { name: 'a suspended context', state: 'suspended', after: 'run', takenOff: false },
+    // An output that takes no sound yet: the clock runs a little, stands,
+    // then leaps to where it would have been (WebKitGTK's first run).
+    // Nothing it ran through sounded: the song goes on again from note 0.
+    { name: 'an output that takes no sound yet', state: 'running', after: 'leap', marked: false, again: true },
+    // An output late to start: the clock stands, then runs on from there
+    // (Chromium's, at times). The song plays late but whole, and is marked
+    // again once its clock runs.
+    { name: 'an output late to start', state: 'running', after: 'run', marked: false, again: false },
+    // A suspended context stops its clock and its sound together: the mark
+    // stays where it is.
+    { name: 'a suspended context', state: 'suspended', after: 'run', marked: true, again: false },
   ];
   for (const c of cases) {
     await t.test(c.name, async (t) => {
@@ -447,22 +451,26 @@ test('a clock that stands still on the start is not followed blindly: the song s
       await page.evaluate((state) => window.setClock('still', state), c.state);
       await page.waitForFunction((n) => window.clock.frames.length >= n, STILL_FRAMES);
       const stood = await page.evaluate(() => window.clock.frames.at(-1));
-      if (c.takenOff) assert.deepEqual(stood, { time: null, lit: -1, score: -1 }, 'the song still on the clock that stood');
-      else assert.ok(stood.time !== null && stood.lit >= 0 && stood.score === stood.lit, JSON.stringify(stood));
+      assert.ok(stood.time !== null, 'the song taken off the clock while it stands');
+      assert.equal(stood.score, stood.lit);
+      assert.equal(stood.lit >= 0, c.marked, `note ${stood.lit} marked while the clock stands`);
       await page.evaluate((mode) => window.setClock(mode), c.after);
       await page.waitForFunction(() => window.clock.frames.some((f) => (f.lit ?? -1) >= 4));
-      const frames = await page.evaluate(() => window.clock.frames.filter((f) => f.time !== null));
+      const seen = await page.evaluate(() => window.clock.frames);
       const onsets = await page.evaluate(async () => {
         const { testHooks } = await import('./player.js');
         return (await testHooks.renderOffline(0.01)).notes.map((n) => n.onset);
       });
       await page.click('#play');
-      // From the first frame with the song back on the clock: the time and
-      // the mark go only forward, from note 0 where the song was taken off,
-      // each note marked within its span (a frame may see the clock a frame
-      // after the mark moved).
+      // Taken off the clock (no time) once only where the output never
+      // sounded it; from then on the time and the mark go only forward,
+      // from note 0 again where it starts again, each note marked within
+      // its span (a frame may see the clock a frame after the mark moved).
+      const off = seen.findLastIndex((f) => f.time === null);
+      assert.equal(off >= 0, c.again, 'the song taken off the clock');
+      const frames = seen.slice(off + 1);
       const marked = frames.filter((f) => f.lit >= 0);
-      if (c.takenOff) assert.equal(marked[0].lit, 0, 'the first note marked once the clock runs');
+      if (c.again) assert.equal(marked[0].lit, 0, 'the first note marked once the clock runs');
       frames.slice(1).forEach((f, i) => {
         assert.ok(f.time >= frames[i].time && f.lit >= frames[i].lit, `went back: ${JSON.stringify([frames[i], f])}`);
       });
