@@ -49,7 +49,7 @@ const RESTARTS = 2;
 
 let g_notes = [];    // the song's table of notes (loadSong's), or none
 let g_playing = null; // the song sounding or starting: { context, voice, start (audio time of the
-                      // song's 0, null while starting), nodes, lit, frame, firstSound, round
+                      // song's 0, null while starting), nodes, lit, marked (mark's), frame, firstSound, round
                       // (which scheduling is current), watch (watchStart's), heard (songTime's),
                       // keeper (keepAwake's while off the clock) }, or null
 let g_speed = 1;     // the tone's tempo factor: 1 but where testHooks.setSpeed asks
@@ -242,8 +242,7 @@ function takeOff(playing, audio, now) {
   playing.start = null;
   playing.restarts += 1;
   playing.watch = { audio, at: now };
-  if (playing.lit >= playing.first) g_on.note(-1);
-  playing.lit = playing.first - 1;
+  unmark(playing);
 }
 
 // On a frame while the song is on the clock and not yet proved. A clock
@@ -274,8 +273,7 @@ function watchSounding(playing, audio, now) {
 // on the note sounding once the clock runs.
 function markOff(playing) {
   playing.watch.still = true;
-  if (playing.lit >= playing.first) g_on.note(-1);
-  playing.lit = playing.first - 1;
+  unmark(playing);
 }
 
 // On a frame while the song is off the clock: once the clock has run
@@ -305,6 +303,19 @@ function watchStart(playing) {
   else watchSounding(playing, context.currentTime, now);
 }
 
+// Marks note index of the song (-1: none), the song's time at the speaker
+// being `at` (seconds, null for none) as it was read for it.
+function mark(playing, index, at) {
+  playing.marked = { index, at };
+  g_on.note(index);
+}
+
+// Takes the mark off; the follow-along starts again from the first note.
+function unmark(playing) {
+  if (playing.lit >= playing.first) mark(playing, -1, null);
+  playing.lit = playing.first - 1;
+}
+
 // Marks the note that has reached the speaker, on each frame: a note is lit
 // from its onset until the next one's.
 function follow(playing) {
@@ -315,7 +326,7 @@ function follow(playing) {
   while (now !== null && lit + 1 < playing.notes.length && playing.notes[lit + 1].onset <= now) lit += 1;
   if (lit !== playing.lit) {
     playing.lit = lit;
-    g_on.note(lit);
+    mark(playing, lit, now);
   }
   playing.frame = requestAnimationFrame(() => follow(playing));
 }
@@ -381,7 +392,7 @@ export function play(voice = null, from = 0) {
     return;
   }
   const playing = { context, voice, notes: g_notes, speed: voice ? 1 : g_speed, start: null, nodes: [],
-                    first, from: g_notes[first].onset, lit: first - 1, frame: 0, firstSound: null,
+                    first, from: g_notes[first].onset, lit: first - 1, marked: { index: -1, at: null }, frame: 0, firstSound: null,
                     round: 0, sung: [], watch: null, heard: -Infinity, restarts: 0, keeper: null };
   g_playing = playing;
   g_on.state('starting');
@@ -407,11 +418,13 @@ export const testHooks = {
     g_speed = speed;
   },
   // The song playing: its time at the speaker now (seconds of the song,
-  // null while starting), the note lit and when its first sound reaches the
+  // null while starting), the note lit, the note marked (-1: none) with the
+  // song's time it was marked for, and when its first sound reaches the
   // speaker (performance.now()'s clock, null before).
   playingNow() {
     const p = g_playing;
-    return p && { time: songTime(p), lit: p.lit, firstSound: p.firstSound, state: p.context.state };
+    return p && { time: songTime(p), lit: p.lit, marked: p.marked.index, markedAt: p.marked.at,
+                  firstSound: p.firstSound, state: p.context.state };
   },
   // The first `seconds` of the song loaded (all of it and a second by
   // default) as play(voice) schedules it, rendered on an offline context
