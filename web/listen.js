@@ -67,13 +67,15 @@ export function loadListening() {
 // detail): shows a message, its technical detail apart, such as that a song
 // played cannot be heard (none by default); voice (or none): voice-play.js,
 // whose voice the player plays when its control chooses it; progress (or
-// none): { bar, label }, the engraver's download shown as it comes. Each
-// song the page makes (its 'randomsong:song' event) is shown.
+// none): { bar, label }, the engraver's download shown as it comes;
+// warmUp() (or none): the MusicXML bytes of a song for the engraver to lay
+// out once as it loads, or null. Each song the page makes (its
+// 'randomsong:song' event) is shown.
 export function attachListening({ play, print = null, score, result, tell = () => {}, voice = null,
-                                  progress = null }) {
+                                  progress = null, warmUp = () => null }) {
   attachLyrics(result, playFrom);
   attachPlayControl({ play, tell, voice, onNote: follow });
-  attachScore({ score, print, progress, onChoose: playFrom });
+  attachScore({ score, print, progress, onChoose: playFrom, warmUp });
   document.addEventListener('keydown', onSpace);
   document.addEventListener('randomsong:song', (event) => handOverSong(event.detail));
 }

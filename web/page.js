@@ -271,6 +271,15 @@ function listenForDrops() {
   });
 }
 
+// The MusicXML bytes of a song of the bundled example, for the engraver to
+// lay out once as it loads; null when the example did not come. The engine
+// keeps the song as its last one, which no one reads after a press's.
+function exampleScore() {
+  if (g_example.length === 0) return null;
+  const song = g_engine.generate(g_example, 0, 0);
+  return song.accepted ? song.musicxml : null;
+}
+
 // The bundled example, shown on a first visit and made by a link without a
 // source: a CP932 file like every source.txt.
 async function fetchExample() {
@@ -328,7 +337,7 @@ async function start() {
   const bar = (name) => ({ bar: $(`${name}-progress`), label: $(`${name}-percent`) });
   voice.attachVoice({ choice: $('voice'), note: $('voice-note'), link: $('download-voice'), progress: bar('voice') });
   attachListening({ play: $('play'), print: $('print-score'), score: $('score'), result: g_ui.result,
-                    tell: showMessage, voice, progress: bar('score') });
+                    tell: showMessage, voice, progress: bar('score'), warmUp: exampleScore });
   openFirstSong();
   document.documentElement.dataset.ready = 'true';
   performance.mark('randomsong:ready');

@@ -5,7 +5,7 @@ import { SCORE_FAILED, showFailure } from './failure.js';
 import { showProgress, siteSize } from './progress.js';
 import { announce } from './announce.js';
 
-let g_ui = null;        // { score, print, progress }: what attachScore was given
+let g_ui = null;        // { score, print, progress, warmUp }: what attachScore was given
 let g_score = null;     // score.js once its engraver is ready, or null
 let g_musicxml = null;  // the MusicXML bytes of the song last handed over, until drawn
 let g_onChoose = () => {};  // attachScore's callback, given a note's index
@@ -59,7 +59,7 @@ function engraverLoading() {
 // or failed to.
 export function loadScore() {
   return import('./score.js').then(async (score) => {
-    await score.startScore(g_ui.score, g_ui.progress ? engraverLoading() : undefined);
+    await score.startScore(g_ui.score, g_ui.progress ? engraverLoading() : undefined, g_ui.warmUp?.() ?? null);
     performance.mark('randomsong:engraver-ready');
     g_score = score;
     if (g_musicxml) return drawKeptScore();
@@ -75,9 +75,11 @@ export function loadScore() {
 
 // score: the score's element; print (or none): the print button;
 // progress (or none): { bar, label }, the engraver's download shown as it
-// comes; onChoose(index) when the user clicks note index of the score.
-export function attachScore({ score, print, progress, onChoose }) {
-  g_ui = { score, print, progress };
+// comes; onChoose(index) when the user clicks note index of the score;
+// warmUp() gives the MusicXML bytes of a song for the engraver to lay out
+// once before it is said to be ready, or null.
+export function attachScore({ score, print, progress, onChoose, warmUp }) {
+  g_ui = { score, print, progress, warmUp };
   g_onChoose = onChoose;
   score.addEventListener('click', onClick);
   enablePrint(false);

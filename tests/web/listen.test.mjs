@@ -179,6 +179,86 @@ test('an engraver that fails after loading rejects the draw that waits for it an
   assert.deepEqual(shown, { play: '再生', playable: true, notes: 0, busy: false });
 });
 
+// The engraver's worker on its own, given messages in turn (each 'song' in
+// them the fixture's MusicXML): each one's answers until its last page, its
+// error or its warm-up's end, said in a word.
+async function engraveInWorker(page, messages) {
+  return page.evaluate(async (messages) => {
+    const song = await (await fetch('k0/score.musicxml')).text();
+    const worker = new Worker('./score-worker.js', { type: 'module' });
+    const answered = () => new Promise((resolve) => {
+      const pages = [];
+      worker.onmessage = ({ data }) => {
+        if (data.warmed) resolve('warmed');
+        if (data.error !== undefined) resolve(`error: ${data.error}`);
+        if (data.page === undefined) return;
+        pages.push(data.page);
+        if (data.page === data.pages) resolve(`pages ${pages.join(',')}`);
+      };
+    });
+    const said = [];
+    for (const [id, message] of messages.entries()) {
+      const answer = answered();
+      worker.postMessage(Object.fromEntries(Object.entries({ id, ...message })
+        .map(([name, value]) => [name, value === 'song' ? song : value])));
+      said.push(await answer);
+    }
+    worker.terminate();
+    return said;
+  }, messages);
+}
+
+test('the engraver lays out only the scores it is given, never its warm-up\'s', async (t) => {
+  const page = await harness(t);
+  const unreadable = /^error: the score cannot be read$/;
+  const cases = [
+    { name: 'a warm-up, then a width', messages: [{ warmUp: 'song', width: 600 }, { width: 800 }],
+      want: [/^warmed$/, unreadable] },
+    { name: 'a warm-up, then a score', messages: [{ warmUp: 'song', width: 600 }, { xml: 'song', width: 600 }],
+      want: [/^warmed$/, /^pages 1,2,3,/] },
+  ];
+  for (const c of cases) {
+    const said = await engraveInWorker(page, c.messages);
+    assert.equal(said.length, c.want.length, c.name);
+    c.want.forEach((want, i) => assert.match(said[i], want, `${c.name}: ${said[i]}`));
+  }
+});
+
+// The first system is sent ahead, engraved from the song's first measures
+// alone; a layout of the same width again (the width alone) draws every
+// page from the whole score. Their first pages are the same drawing, each
+// element's id aside (an engraver's ids differ from layout to layout).
+test('the first system sent ahead is drawn as the whole score draws it, at every width', async (t) => {
+  const page = await harness(t);
+  for (const width of [240, 360, 600, 1000, 1280, 1920, 2560]) {
+    const got = await page.evaluate(async (width) => {
+      const xml = await (await fetch('k0/score.musicxml')).text();
+      const worker = new Worker('./score-worker.js', { type: 'module' });
+      const pagesOf = (message) => new Promise((resolve) => {
+        const answers = [];
+        worker.onmessage = ({ data }) => {
+          if (data.error !== undefined) resolve([data.error]);
+          if (data.page === undefined) return;
+          answers.push(data);
+          if (data.page === data.pages) resolve(answers);
+        };
+        worker.postMessage(message);
+      });
+      const ahead = await pagesOf({ id: 1, xml, width });
+      const whole = await pagesOf({ id: 2, width });
+      worker.terminate();
+      const drawing = (svg) => svg?.replace(/\b(id|href)="[^"]*"/g, '');
+      return {
+        ahead: ahead.map((a) => `${a.page}/${a.pages}`).slice(0, 2),
+        pages: [ahead.length, whole.length],
+        same: drawing(ahead[0].svg) === drawing(whole[0].svg),
+      };
+    }, width);
+    const n = got.pages[1];
+    assert.deepEqual(got, { ahead: ['1/0', `2/${n}`], pages: [n, n], same: true }, `${width} px`);
+  }
+});
+
 test('the notes the player takes are random.mid\'s, and what 再生 schedules sounds each at its onset and pitch', async (t) => {
   const page = await harness(t);
   const want = readWithMido(path.join(root, 'k0/random.mid'));

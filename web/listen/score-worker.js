@@ -2,8 +2,10 @@
 // { id, xml?, width } lays out the score (the last one loaded when xml is
 // absent) for a width in CSS pixels, one system to a page so that the page
 // can show it in pieces; the answers are { id, page, pages, summary, svg }
-// for each page in order (page counted from 1; summary: summaryOf the
-// score), or one { id, error }.
+// for each page in order (page counted from 1; pages: their number, or 0
+// on a first page sent before the whole score is laid out; summary:
+// summaryOf the score), or one { id, error }. A message { warmUp: xml, width } lays out
+// the score's first measures for nothing and answers { warmed: true }.
 import createVerovioModule from 'verovio/wasm';
 import { VerovioToolkit } from 'verovio/esm';
 import { countedResponse } from '../progress.js';
@@ -109,20 +111,79 @@ function forThePage(svg, page) {
       (_, rest, notes) => `<tspan${rest}>${notes.replace(/./gu, (c) => TEXT_NOTES[c])}</tspan>`);
 }
 
-let g_summary = '';  // summaryOf the score loaded last
+const MEASURE_END = '</measure>';
+// The measures of a warm-up: two systems or more at most widths.
+const WARM_UP_MEASURES = 8;
 
-self.onmessage = async ({ data: { id, xml, width } }) => {
+// The first `count` measures of a score of one part, as a score of their
+// own; null when the score has no more measures than that, or more parts.
+function leadOf(xml, count) {
+  if (xml.indexOf('</part>') !== xml.lastIndexOf('</part>')) return null;
+  let end = 0;
+  for (let i = 0; i < count; i++) {
+    end = xml.indexOf(MEASURE_END, end);
+    if (end < 0) return null;
+    end += MEASURE_END.length;
+  }
+  if (xml.indexOf(MEASURE_END, end) < 0) return null;
+  return `${xml.slice(0, end)}\n  </part>\n</score-partwise>\n`;
+}
+
+// Runs the engraver's code once, on the first measures of xml laid out at
+// width and their first page drawn: JavaScriptCore runs wasm code slowly
+// the first times it runs, and a first layout of a song in WebKit takes
+// some three times as long as the next, most of it whatever the score's
+// length.
+function warmUp(tk, xml, width) {
+  tk.setOptions(options(width));
+  if (tk.loadData(leadOf(xml, WARM_UP_MEASURES) ?? xml)) tk.renderToSVG(1);
+}
+
+// How many measures are engraved ahead for a width in CSS pixels: enough
+// for two systems at least (a system of the song at 1280 px holds some
+// three measures).
+function leadMeasures(width) {
+  return Math.max(4, Math.ceil(width / 160));
+}
+
+// Posts page 1 of score xml before the whole is laid out, from its first
+// measures engraved alone: the engraver breaks systems measure by measure,
+// so the first of two systems or more is the whole score's first. A first
+// layout of a whole song in WebKit takes over a second, even warmed up
+// once; its first measures a fraction of that. Returns whether page 1 was
+// posted.
+function postLead(tk, id, xml, width) {
+  const lead = leadOf(xml, leadMeasures(width));
+  if (lead === null || !tk.loadData(lead) || tk.getPageCount() < 2) return false;
+  self.postMessage({ id, page: 1, pages: 0, summary: g_summary, svg: forThePage(tk.renderToSVG(1), 1) });
+  return true;
+}
+
+let g_summary = '';    // summaryOf the score loaded last
+let g_loaded = false;  // the engraver holds the score loaded last (not a warm-up's)
+
+self.onmessage = async ({ data: { id, xml, width, warmUp: warmUpXml } }) => {
+  if (warmUpXml !== undefined) {
+    // A warm-up that fails costs nothing but its time.
+    await ready.then((tk) => warmUp(tk, warmUpXml, width)).catch(() => {});
+    self.postMessage({ warmed: true });
+    return;
+  }
   try {
     const tk = await ready;
     tk.setOptions(options(width));
+    let first = 1;
     if (xml !== undefined) {
-      if (!tk.loadData(xml)) throw new Error('the score cannot be read');
+      g_loaded = false;
       g_summary = summaryOf(xml);
-    } else {
+      if (postLead(tk, id, xml, width)) first = 2;
+      g_loaded = tk.loadData(xml);
+    } else if (g_loaded) {
       tk.redoLayout();
     }
+    if (!g_loaded) throw new Error('the score cannot be read');
     const pages = tk.getPageCount();
-    for (let page = 1; page <= pages; page++) {
+    for (let page = first; page <= pages; page++) {
       self.postMessage({ id, page, pages, summary: g_summary, svg: forThePage(tk.renderToSVG(page), page) });
     }
   } catch (error) {

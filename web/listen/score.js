@@ -23,13 +23,16 @@ let g_view = { top: 0, height: 0 };  // the element's scroll position and inner 
 let g_current = -1;     // the index of the note marked, -1 for none
 let g_resizeTimer = 0;  // the pending layout after a change of width
 
-// Starts the engraver for element; resolves once it has loaded, rejects if
-// its worker fails first. A failure after that rejects the requests that
-// wait for it and every later one. onLoading(bytes) as the engraver's wasm
-// arrives.
-export function startScore(element, onLoading = () => {}) {
+// Starts the engraver for element; resolves once it has loaded and laid
+// out the first measures of warmUp (MusicXML bytes of a song like the
+// page's, or null for none), rejects if its worker fails first. A failure
+// after that rejects the requests that wait for it and every later one.
+// onLoading(bytes) as the engraver's wasm arrives.
+export function startScore(element, onLoading = () => {}, warmUp = null) {
   g_element = element;
   g_worker = new Worker(new URL('./score-worker.js', import.meta.url), { type: 'module' });
+  // A first press then finds the engraver's code run once, as a later one does.
+  if (warmUp) g_worker.postMessage({ warmUp: new TextDecoder().decode(warmUp), width: layoutWidth() });
   element.addEventListener('scroll', () => {
     g_view.top = element.scrollTop;
   }, { passive: true });
@@ -40,12 +43,17 @@ export function startScore(element, onLoading = () => {}) {
     g_resizeTimer = setTimeout(() => relayout().catch(() => {}), 120);
   }).observe(element);
   return new Promise((resolve, reject) => {
+    // Loaded once warmed up, where it was asked to.
+    const loaded = (done) => {
+      if (!done) return;
+      g_ready = true;
+      resolve();
+    };
     g_worker.onmessage = ({ data }) => {
       if (data.loading !== undefined) return onLoading(data.loading);
       if (data.failed !== undefined) return reject(new Error(data.failed));
-      if (!data.ready) return receive(data);
-      g_ready = true;
-      resolve();
+      if (data.ready || data.warmed) return loaded(data.warmed || !warmUp);
+      return receive(data);
     };
     g_worker.onerror = (event) => {
       // Reported here, on the score, rather than as the page's error.
