@@ -4,7 +4,7 @@
 // order. The WAV's header and each utterance's bytes come from the wasm: joined
 // in order (singer.js's joinWav) they are the file songgen --wav writes.
 import createSingModule from './sing-glue.js';
-import { loadWasmModule, wasmText } from './wasm-module.js';
+import { loadWasmModule, wasmPut, wasmText } from './wasm-module.js';
 
 // The languages of the singer's words (a TextLanguage): songgen's, and the
 // page's.
@@ -21,9 +21,7 @@ let g_nextUtterance = 0;    // the one singUtterance sings next
 // the voice is refused, leaving any singer loaded before as it was.
 export async function loadVoiceEngine(voice, options = {}) {
   const module = await loadWasmModule(createSingModule, 'sing.wasm', import.meta.url, options);
-  // A buffer's allocation may grow the memory: HEAPU8 is taken after it.
-  const at = module._rs_voice_buffer(voice.length);
-  module.HEAPU8.set(voice, at);
+  wasmPut(module, module._rs_voice_buffer, voice);
   if (module._rs_load_voice() !== 1) throw new Error(wasmText(module, module._rs_voice_reason(ENGLISH)));
   g_module = module;
   g_utteranceCount = 0;
@@ -35,7 +33,7 @@ export async function loadVoiceEngine(voice, options = {}) {
 // header, its length in samples, its utterances (first note, notes and
 // samples of each, in order) and the sample where each note's onset falls.
 function beginSong(songFile, key, octave = g_module._rs_default_octave()) {
-  g_module.HEAPU8.set(songFile, g_module._rs_song_buffer(songFile.length));
+  wasmPut(g_module, g_module._rs_song_buffer, songFile);
   g_utteranceCount = g_module._rs_begin_song(key, octave);
   g_nextUtterance = 0;
   if (g_utteranceCount < 0) {

@@ -55,6 +55,20 @@ test('the utterances sung one by one and joined are songgen\'s WAV, in three key
   }
 });
 
+// Bytes after a song file's end of track are not read: a song file padded
+// past what the memory holds grows the memory as its room is made, and is
+// the same song.
+const PAST_THE_MEMORY = 64 << 20;
+
+test('a song file whose room grows the wasm memory is still the song handed', () => {
+  const made = engine.generate(SOURCE, 5, 0);
+  const padded = new Uint8Array(made.midi.length + PAST_THE_MEMORY);
+  padded.set(made.midi);
+  const expected = singer.beginSong(made.midi, 0);
+  assert.deepEqual(singer.beginSong(padded, 0), expected);
+  assert.deepEqual(engine.readSong(padded), made.notes);
+});
+
 test('a file that is no song, and voices that the wasm\'s check refuses', async () => {
   assert.throws(() => singer.beginSong(new Uint8Array([1, 2, 3]), 0), /not a song file/);
   // A voice that crashed the engine once it passed the check: its spectrum's
