@@ -18,7 +18,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pitch_track  # noqa: E402
 import sung_figures  # noqa: E402
 import sung_song  # noqa: E402
-from sung_song import RATE, song_files  # noqa: E402
+from sung_song import RATE  # noqa: E402
 
 SONGGEN = sung_song.take_arguments()
 FRAME = sung_figures.FRAME
@@ -63,14 +63,12 @@ class MeasureTest(unittest.TestCase):
                 self.assertLessEqual(abs(centre - want_centre), 2)
 
 
-class SungMotionTest(song_files.SongFolderTest):
+class SungMotionTest(sung_song.SungExampleTest):
     songgen = SONGGEN
 
     def figures(self, key):
-        r = self.song("examples/source.txt", key, 1000, "--wav", "song.wav")
-        self.assertEqual(r.returncode, 0, r.stderr)
-        notes, _ = song_files.midi_notes(self.path("random.mid"))
-        return sung_figures.song_motion(sung_song.wav_samples(self.read("song.wav")), notes)
+        notes, wav = self.sing_example(key)
+        return sung_figures.song_motion(sung_song.wav_samples(wav), notes)
 
     def test_the_example_sung_with_motion(self):
         for key in (0, 5):

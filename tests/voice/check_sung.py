@@ -9,7 +9,6 @@ import math
 import os
 import random
 import re
-import shutil
 import statistics
 import struct
 import subprocess
@@ -18,16 +17,15 @@ import tempfile
 import unittest
 import wave
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "score"))
-import song_files  # noqa: E402
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import sung_song  # noqa: E402
+from sung_song import RATE, TEMPO, song_files  # noqa: E402
 
 SONGGEN, SOURCES, VOICE = sys.argv[1:4]
 del sys.argv[1:4]
 song_files.SOURCES = SOURCES
-RATE = 48000
 FRAME = 0.005  # seconds
 FULL_SCALE = 32768
-TEMPO = 458015e-6 / 120  # seconds a tick, the song's own tempo
 # aubio's YIN in the frequency domain with a 5 ms hop: for the pitch an
 # 85 ms window, which the tone test shows within a few cents down to 110 Hz;
 # for where voicing starts a 21 ms one, which blurs a note's edges less.
@@ -114,14 +112,8 @@ class TrackerTest(unittest.TestCase):
                     self.assertLess(abs(voicing_onset(voicing, 0.625) - 0.5), 0.011)
 
 
-class SungSongTest(song_files.SongFolderTest):
+class SungSongTest(sung_song.SungExampleTest):
     songgen = SONGGEN
-
-    def sing(self, key):
-        r = self.song("examples/source.txt", key, 1000, "--wav", "song.wav")
-        self.assertEqual(r.returncode, 0, r.stderr)
-        notes, _ = song_files.midi_notes(self.path("random.mid"))
-        return notes, self.read("song.wav")
 
     def check_header(self, wav):
         self.assertEqual(wav[:4], b"RIFF")
@@ -165,7 +157,7 @@ class SungSongTest(song_files.SongFolderTest):
     def test_three_keys(self):
         for key in (0, 6, 11):
             with self.subTest(key=key):
-                notes, wav = self.sing(key)
+                notes, wav = self.sing_example(key)
                 self.check_header(wav)
                 samples = struct.unpack(f"<{(len(wav) - 44) // 2}h", wav[44:])
                 song_end = (notes[-1][1] + 60) * TEMPO

@@ -14,7 +14,7 @@ import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import sung_song  # noqa: E402
-from sung_song import RATE, TEMPO, song_files  # noqa: E402
+from sung_song import RATE, TEMPO  # noqa: E402
 
 SONGGEN = sung_song.take_arguments()
 STEP = RATE // 200  # 5 ms
@@ -52,16 +52,14 @@ class MeasureTest(unittest.TestCase):
                 self.assertAlmostEqual(fall_before_end(samples, 0, n), fall, delta=5)
 
 
-class UtteranceEndTest(song_files.SongFolderTest):
+class UtteranceEndTest(sung_song.SungExampleTest):
     songgen = SONGGEN
 
     def test_the_example_sung_to_the_end(self):
         for key in (0, 9):
             with self.subTest(key=key):
-                r = self.song("examples/source.txt", key, 1000, "--wav", "song.wav")
-                self.assertEqual(r.returncode, 0, r.stderr)
-                samples = sung_song.wav_samples(self.read("song.wav"))
-                notes, _ = song_files.midi_notes(self.path("random.mid"))
+                notes, wav = self.sing_example(key)
+                samples = sung_song.wav_samples(wav)
                 falls, finals, under = [], [], []
                 utterance, vowels = [], []
                 for i, (pitch, onset, lyric) in enumerate(notes):

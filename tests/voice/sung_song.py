@@ -1,5 +1,6 @@
 """What the checks of the sung song share: their command line (SONGGEN
-SOURCE_DIR), the WAV's rate, the song's tempo, and a WAV's samples."""
+SOURCE_DIR), the WAV's rate, the song's tempo, a WAV's samples and the
+bundled source sung."""
 import os
 import sys
 
@@ -23,3 +24,14 @@ def take_arguments():
 def wav_samples(wav):
     """The samples of a 16-bit mono WAV with songgen's 44-byte header."""
     return np.frombuffer(wav[44:], dtype="<i2").astype(np.float64)
+
+
+class SungExampleTest(song_files.SongFolderTest):
+    """A song folder where songgen (the subclass's) sings the bundled source."""
+
+    def sing_example(self, key):
+        """The notes of random.mid and the WAV's bytes of the bundled source sung in key."""
+        r = self.song("examples/source.txt", key, 1000, "--wav", "song.wav")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        notes, _ = song_files.midi_notes(self.path("random.mid"))
+        return notes, self.read("song.wav")
