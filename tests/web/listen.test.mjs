@@ -400,6 +400,18 @@ const layout = () => {
   };
 };
 
+// The score's layout once it is drawn with more than `systems` systems and
+// not busy, read in the same task as the wait: on a busy machine a further
+// layout (another change of width) may start between the two, and a new
+// layout first removes the pages out of view (seen: 193 notes of 256).
+async function settledLayout(page, systems = 0) {
+  const handle = await page.waitForFunction(`(() => {
+    const score = document.querySelector('#score:not([aria-busy])');
+    return score !== null && score.querySelectorAll('g.system').length > ${systems} && (${layout})();
+  })()`);
+  return handle.jsonValue();
+}
+
 test('on the page: each press draws its score to the width, plays it, prints it alone, and offline too', async (t) => {
   const { page, context } = await open(t, '', { width: 1280, height: 900 });
   await page.waitForFunction(() => document.documentElement.dataset.ready === 'true');
@@ -425,7 +437,7 @@ test('on the page: each press draws its score to the width, plays it, prints it 
   assert.equal(first.text, first.shown);
   assert.equal(first.syllables, lyricLetters(fs.readFileSync(path.join(root, 'k0/tmp.txt'))));
   assert.equal(first.spans, first.syllables);
-  const wide = await page.evaluate(layout);
+  const wide = await settledLayout(page);
   assert.deepEqual({ ...wide, systems: undefined }, { notes: 256, systems: undefined, inside: true, overflow: false });
 
   await page.click('#play');
@@ -443,9 +455,7 @@ test('on the page: each press draws its score to the width, plays it, prints it 
   assert.equal(await page.locator('#score g.note.playing, #result .sung').count(), 0);
 
   await page.setViewportSize({ width: 360, height: 800 });
-  await page.waitForFunction((systems) => document.querySelectorAll('#score:not([aria-busy]) g.system').length > systems,
-                             wide.systems);
-  const narrow = await page.evaluate(layout);
+  const narrow = await settledLayout(page, wide.systems);
   assert.deepEqual({ ...narrow, systems: undefined }, { notes: 256, systems: undefined, inside: true, overflow: false });
 
   await page.emulateMedia({ media: 'print' });

@@ -134,10 +134,13 @@ for (const engine of ENGINES) {
     let g_tab = null;   // the page with sound, for every test but the last
 
     // Waits for fn(arg) in tab's page to be true; a wait that runs out says
-    // what the controls show.
+    // what the controls and the score show.
     const waitFor = (tab, fn, arg) => tab.waitFor(fn, arg).catch(async (error) => {
-      const shown = await tab.evaluate(() => ['voice-note', 'play', 'message-text']
-        .map((id) => `${id}: ${document.getElementById(id).textContent}`).join('; '));
+      const shown = await tab.evaluate(() => ['voice-note', 'play', 'message-text', 'score-percent', 'voice-percent']
+        .map((id) => `${id}: ${document.getElementById(id).textContent}`)
+        .concat(`score busy: ${document.getElementById('score').getAttribute('aria-busy')}`,
+                `notes: ${document.querySelectorAll('#score g.note').length}`,
+                `seed: ${document.getElementById('seed').value}`).join('; '));
       throw new Error(`${error.message} (${shown})`);
     });
     // Makes a song with 生成 and chooses voice ('sung' or 'tone') for it.
