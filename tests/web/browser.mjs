@@ -40,10 +40,13 @@ async function browserEnv(sound) {
 }
 
 // Every context of the browser waits up to WAIT_MS for what it is asked.
-export async function launchBrowser({ sound = 'sink' } = {}) {
+// playwright mutes Chromium unless audible (a benchmark that records the
+// sink needs its sound).
+export async function launchBrowser({ sound = 'sink', audible = false } = {}) {
   const browser = await chromium.launch({
     executablePath: chromiumPath(),
     env: await browserEnv(sound),
+    ignoreDefaultArgs: audible ? ['--mute-audio'] : [],
     headless: true,
     chromiumSandbox: !AS_ROOT,
     args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
@@ -238,7 +241,7 @@ async function launchWebKit({ sound = 'sink' } = {}) {
 }
 
 // One page in engine ('chromium', 'firefox' or 'webkit'), with options.sound
-// as launchBrowser's and options.viewport ({ width, height } in CSS pixels,
+// and options.audible as launchBrowser's and options.viewport ({ width, height } in CSS pixels,
 // the window's size in WebKit; the engine's own size when absent), behind the few
 // calls that the tests of every engine make, each bounded by WAIT_MS:
 // goto(url), reload(), evaluate(fn, arg) and waitFor(fn, arg) with fn run

@@ -388,6 +388,100 @@ test('while the song plays, the sounding note and its syllable are the highlight
   assert.equal(text, cp932Text(fs.readFileSync(path.join(root, 'k3/tmp.txt'))));
 });
 
+// In the page: the player's context with a clock and a state of the
+// test's own, driven by window.clock: 'run' (in step with performance time
+// from where it stands), 'still' (standing), 'leap' (to where 'run' would
+// have been had it never stood, then in step); state 'running' or
+// 'suspended'. Each frame records the song's time, the note lit in the
+// player and in the score, and the clock's mode.
+async function fakeClock() {
+  const { audioContext } = await import('./audio.js');
+  const { testHooks } = await import('./player.js');
+  const context = audioContext();
+  const now = () => performance.now() / 1000;
+  window.clock = { mode: 'run', state: 'running', base: 0, since: now(), stoodFrom: null, frames: [] };
+  const read = () => {
+    const c = window.clock;
+    return c.mode === 'still' ? c.base : c.base + now() - c.since;
+  };
+  window.setClock = (mode, state = 'running') => {
+    const c = window.clock;
+    const base = mode === 'leap' ? c.base + now() - (c.stoodFrom ?? c.since) : read();
+    c.stoodFrom = mode === 'still' ? c.since : null;
+    Object.assign(c, { mode, state, base, since: now(), frames: [] });
+  };
+  Object.defineProperty(context, 'currentTime', { configurable: true, get: read });
+  Object.defineProperty(context, 'state', { configurable: true, get: () => window.clock.state });
+  const notes = Array.from(document.querySelectorAll('#score g.note'));
+  const sample = () => {
+    const p = testHooks.playingNow();
+    window.clock.frames.push({ time: p?.time ?? null, lit: p?.lit ?? null,
+                               score: notes.indexOf(document.querySelector('#score g.note.playing')) });
+    requestAnimationFrame(sample);
+  };
+  requestAnimationFrame(sample);
+}
+
+test('a clock that stands still on the start takes the mark off; a song its output never sounded starts again from its first note', async (t) => {
+  // Frames that a standing clock is watched for: over the player's 100 ms
+  // at any frame rate a browser gives.
+  const STILL_FRAMES = 40;
+  // Seconds of the song a frame may see past the note marked.
+  const SLACK_S = 0.1;
+  const cases = [
+    // An output that takes no sound yet: the clock runs a little, stands,
+    // then leaps to where it would have been (WebKitGTK's first run).
+    // Nothing it ran through sounded: the song goes on again from note 0.
+    { name: 'an output that takes no sound yet', state: 'running', after: 'leap', marked: false, again: true },
+    // An output late to start: the clock stands, then runs on from there
+    // (Chromium's, at times). The song plays late but whole, and is marked
+    // again once its clock runs.
+    { name: 'an output late to start', state: 'running', after: 'run', marked: false, again: false },
+    // A suspended context stops its clock and its sound together: the mark
+    // stays where it is.
+    { name: 'a suspended context', state: 'suspended', after: 'run', marked: true, again: false },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, async (t) => {
+      const page = await harness(t);
+      await page.evaluate(() => window.showFixture('k0'));
+      await page.evaluate(fakeClock);
+      await page.click('#play');
+      await page.waitForFunction(() => window.clock.frames.some((f) => (f.lit ?? -1) >= 0));
+      await page.evaluate((state) => window.setClock('still', state), c.state);
+      await page.waitForFunction((n) => window.clock.frames.length >= n, STILL_FRAMES);
+      const stood = await page.evaluate(() => window.clock.frames.at(-1));
+      assert.ok(stood.time !== null, 'the song taken off the clock while it stands');
+      assert.equal(stood.score, stood.lit);
+      assert.equal(stood.lit >= 0, c.marked, `note ${stood.lit} marked while the clock stands`);
+      await page.evaluate((mode) => window.setClock(mode), c.after);
+      await page.waitForFunction(() => window.clock.frames.some((f) => (f.lit ?? -1) >= 4));
+      const seen = await page.evaluate(() => window.clock.frames);
+      const onsets = await page.evaluate(async () => {
+        const { testHooks } = await import('./player.js');
+        return (await testHooks.renderOffline(0.01)).notes.map((n) => n.onset);
+      });
+      await page.click('#play');
+      // Taken off the clock (no time) once only where the output never
+      // sounded it; from then on the time and the mark go only forward,
+      // from note 0 again where it starts again, each note marked within
+      // its span (a frame may see the clock a frame after the mark moved).
+      const off = seen.findLastIndex((f) => f.time === null);
+      assert.equal(off >= 0, c.again, 'the song taken off the clock');
+      const frames = seen.slice(off + 1);
+      const marked = frames.filter((f) => f.lit >= 0);
+      if (c.again) assert.equal(marked[0].lit, 0, 'the first note marked once the clock runs');
+      frames.slice(1).forEach((f, i) => {
+        assert.ok(f.time >= frames[i].time && f.lit >= frames[i].lit, `went back: ${JSON.stringify([frames[i], f])}`);
+      });
+      for (const f of marked) {
+        assert.equal(f.score, f.lit);
+        assert.ok(onsets[f.lit] <= f.time && (onsets[f.lit + 1] ?? Infinity) + SLACK_S > f.time, `note ${f.lit} at ${f.time} s`);
+      }
+    });
+  }
+});
+
 // The score's systems and whether every note lies within the page's width.
 const layout = () => {
   const width = document.documentElement.clientWidth;

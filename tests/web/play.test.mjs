@@ -17,8 +17,9 @@ const SLACK_S = 0.1;
 const FOLLOWED_S = 3;
 
 // In the page: starts recording each move of the marks, with the song's
-// time at the speaker as the mark moves (a mutation observer's callback
-// runs in the task that moved it), and the time on each frame besides.
+// time at the speaker that the player read for it (on a busy machine the
+// mutation observer's callback can come a while after), and the time on
+// each frame besides.
 async function followFrames() {
   const { testHooks } = await import('./player.js');
   window.frames = [];
@@ -31,7 +32,8 @@ async function followFrames() {
     const notes = Array.from(document.querySelectorAll('#score g.note'));
     const lit = document.querySelector('#score g.note.playing');
     const sung = document.querySelector('#result .sung');
-    window.frames.push({ moved, time: now.time, lit: now.lit, score: lit ? notes.indexOf(lit) : -1,
+    window.frames.push({ moved, time: moved && now.markedAt !== null ? now.markedAt : now.time, lit: now.marked,
+                         score: lit ? notes.indexOf(lit) : -1,
                          sung: sung ? Number(sung.dataset.n) : -1 });
   };
   window.watching = new MutationObserver(() => record(true));
