@@ -3,6 +3,9 @@
 #include <HTS_engine.h>
 #include <HTS_hidden.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #include "voice/voice_file.h"
 
 namespace {
@@ -11,6 +14,7 @@ constexpr std::size_t kLogF0Stream = 1;  // the stream after the spectrum's, as 
 constexpr std::size_t kEdgeStateFrames = 4;
 constexpr std::size_t kSpectrumStream = 0;  // its first coefficient, c0, carries the power
 constexpr std::size_t kReleaseFrames = 3;   // 15 ms: the sung release at an utterance's end
+constexpr char kEngineAllocationReport[] = "HTS_calloc:";  // how the engine's failed allocation is reported
 
 HTS_Engine g_engine;    // the engine, initialised by LoadSinger
 bool g_loaded = false;  // g_engine holds a voice
@@ -99,8 +103,15 @@ void BreatheLabels(const bool* breathed, std::size_t count) {
 
 // The engine's own report of a problem, in place of the one that prints it
 // and exits: every call of the engine here checks what it returns, and the
-// caller reports once.
-extern "C" void HTS_error(int, const char*, ...) {}
+// caller reports once. All but one: an allocation the engine could not have
+// (HTS_calloc's report) returns null to code that writes through it, over
+// whatever lies from address 0 on, which in the browser's wasm memory is
+// the program's own data, and the next call traps on what is left. The
+// process ends there instead, before anything is overwritten; in the wasm,
+// the call throws and the page loads the singer again.
+extern "C" void HTS_error(int, const char* message, ...) {
+    if (std::strncmp(message, kEngineAllocationReport, sizeof kEngineAllocationReport - 1) == 0) std::abort();
+}
 
 // The engine's open of a file by name, which it makes only for the voice
 // it loads (labels come as strings): a copy of the checked bytes, so that

@@ -1,7 +1,7 @@
 // The bridge to the engine: the same C++ as the desktop programs, compiled
 // to engine.wasm. Every text and byte it hands out comes from the engine.
 import createEngineModule from './engine-glue.js';
-import { loadWasmModule, wasmText } from './wasm-module.js';
+import { loadWasmModule, wasmPut, wasmText } from './wasm-module.js';
 
 const OUTPUT_LYRICS = 0;
 const OUTPUT_MIDI = 1;
@@ -96,8 +96,7 @@ function generate(bytes, tick, key, savedSize = bytes.length) {
   const handed = bytes.subarray(0, g_module._rs_source_bytes_needed());
   // Null when there is no memory for the source, which the generation then
   // reports as the desktop does.
-  const buffer = g_module._rs_source_buffer(handed.length);
-  if (buffer !== 0) g_module.HEAPU8.set(handed, buffer);
+  wasmPut(g_module, g_module._rs_source_buffer, handed);
   return generated(g_module._rs_generate(tick, key, savedSize));
 }
 
@@ -125,7 +124,7 @@ function generated(outcome) {
 // The notes of a song file (random.mid's bytes) as generate gives them;
 // throws when the bytes are not a song file of this program's.
 function readSong(bytes) {
-  g_module.HEAPU8.set(bytes, g_module._rs_song_buffer(bytes.length));
+  wasmPut(g_module, g_module._rs_song_buffer, bytes);
   if (g_module._rs_read_song() < 0) throw new Error('not a song file of this program');
   return notes();
 }

@@ -13,14 +13,27 @@ import { loadVoiceEngine } from './voice-engine.js';
 import { countedResponse } from './progress.js';
 
 let g_engine = null;  // the singer once loaded, for the songs
+let g_voice = null;   // the voice file's bytes, for a singer loaded again
+let g_renewal = null; // the promise of the singer loaded again, while it loads
 let g_songId = null;  // the song being sung; another one stops it
 
 async function load(voiceUrl) {
   const fetched = await fetch(voiceUrl);
   if (!fetched.ok) throw new Error(`the voice could not be fetched (HTTP ${fetched.status})`);
   const response = countedResponse(fetched, (received) => postMessage({ type: 'progress', received }));
-  g_engine = await loadVoiceEngine(new Uint8Array(await response.arrayBuffer()));
+  g_voice = new Uint8Array(await response.arrayBuffer());
+  g_engine = await loadVoiceEngine(g_voice);
   postMessage({ type: 'loaded' });
+}
+
+// The singer for a new song: the one loaded, or, once a call has stopped it
+// (the memory could not grow, say), a new one with the same voice; the song
+// it stopped in is not sung.
+async function renewedEngine() {
+  if (!g_engine.stopped()) return g_engine;
+  g_renewal ??= loadVoiceEngine(g_voice).finally(() => { g_renewal = null; });
+  g_engine = await g_renewal;
+  return g_engine;
 }
 
 // Lets a message that came in while an utterance was sung be handled.
@@ -28,12 +41,14 @@ const nextTurn = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 async function sing({ id, songFile, key, octave }) {
   g_songId = id;
-  const song = g_engine.beginSong(songFile, key, octave ?? g_engine.defaultOctave);
+  const engine = await renewedEngine();
+  if (g_songId !== id) return;
+  const song = engine.beginSong(songFile, key, octave ?? engine.defaultOctave);
   postMessage({ type: 'song', id, song });
   for (let i = 0; i < song.utterances.length; i += 1) {
     await nextTurn();
     if (g_songId !== id) return;
-    const utterance = g_engine.singUtterance(i);
+    const utterance = engine.singUtterance(i);
     postMessage({ type: 'utterance', id, utterance }, [utterance.samples.buffer, utterance.bytes.buffer]);
   }
 }

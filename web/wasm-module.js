@@ -16,6 +16,16 @@ export function loadWasmModule(factory, wasmName, base, options = {}) {
   });
 }
 
+// Copies bytes into module's memory, into the room that allocate(size)
+// makes there, and returns its pointer (0 when there is no room, which
+// gets nothing). The allocation may grow the memory, which leaves the
+// HEAPU8 of before it on no memory at all: HEAPU8 is read after it.
+export function wasmPut(module, allocate, bytes) {
+  const at = allocate(bytes.length);
+  if (at !== 0) module.HEAPU8.set(bytes, at);
+  return at;
+}
+
 // The NUL-terminated UTF-8 text at pointer in module's memory; one whose NUL
 // is missing ends at the memory's end.
 export function wasmText(module, pointer) {

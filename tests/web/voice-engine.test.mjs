@@ -25,9 +25,10 @@ const SOURCE = readFileSync(join(REPO, 'examples/source.txt'));
 const engine = await loadEngine({ wasmBinary: readFileSync(join(SITE, 'engine.wasm')) });
 const singer = await loadVoiceEngine(VOICE, { wasmBinary: SING_WASM });
 
-// The song as the page sings it: the engine's song file, utterance by utterance.
-function pageSong(tick, key) {
-  const made = engine.generate(SOURCE, tick, key);
+// The song of source (the example when left out) as the page sings it: the
+// engine's song file, utterance by utterance.
+function pageSong(tick, key, source = SOURCE) {
+  const made = engine.generate(source, tick, key);
   assert.ok(made.accepted, made.reason);
   const song = singer.beginSong(made.midi, key);
   const utterances = song.utterances.map((_, i) => singer.singUtterance(i));
@@ -55,6 +56,20 @@ test('the utterances sung one by one and joined are songgen\'s WAV, in three key
   }
 });
 
+// Bytes after a song file's end of track are not read: a song file padded
+// past what the memory holds grows the memory as its room is made, and is
+// the same song.
+const PAST_THE_MEMORY = 64 << 20;
+
+test('a song file whose room grows the wasm memory is still the song handed', () => {
+  const made = engine.generate(SOURCE, 5, 0);
+  const padded = new Uint8Array(made.midi.length + PAST_THE_MEMORY);
+  padded.set(made.midi);
+  const expected = singer.beginSong(made.midi, 0);
+  assert.deepEqual(singer.beginSong(padded, 0), expected);
+  assert.deepEqual(engine.readSong(padded), made.notes);
+});
+
 test('a file that is no song, and voices that the wasm\'s check refuses', async () => {
   assert.throws(() => singer.beginSong(new Uint8Array([1, 2, 3]), 0), /not a song file/);
   // A voice that crashed the engine once it passed the check: its spectrum's
@@ -67,6 +82,54 @@ test('a file that is no song, and voices that the wasm\'s check refuses', async 
   for (const [bytes, reason] of cases) {
     await assert.rejects(loadVoiceEngine(bytes, { wasmBinary: SING_WASM }), reason);
   }
+});
+
+// A singer whose memory may not grow past limit bytes, as a browser's may
+// refuse to grow it (a busy phone's, or one whose earlier pages still hold
+// theirs): each grow past it throws, as a refused grow does.
+function boundedSinger(limit) {
+  const instantiateWasm = (imports, receive) => {
+    WebAssembly.instantiate(SING_WASM, imports).then(({ instance, module }) => {
+      const memory = Object.values(instance.exports).find((value) => value instanceof WebAssembly.Memory);
+      memory.grow = (pages) => {
+        if (memory.buffer.byteLength + pages * 65536 > limit) throw new RangeError('WebAssembly.Memory.grow(): refused');
+        return WebAssembly.Memory.prototype.grow.call(memory, pages);
+      };
+      receive(instance, module);
+    });
+    return {};
+  };
+  return loadVoiceEngine(VOICE, { instantiateWasm });
+}
+
+// Long vowels: long utterances, whose singing needs some 17 MB. At 12 MB
+// the engine's own allocation for the samples fails in the third, which
+// the engine used to carry on with through a null pointer, over the
+// module's data, and the next utterance trapped ("memory access out of
+// bounds").
+const LONG_VOWELS = new TextEncoder().encode('あーーーーーーーーーーーーーーーーーーーー\r\nんんんんんんんんんんんん\r\n');
+
+test('a memory that cannot grow: no utterance sung wrong, none traps, and a new load sings the song', async () => {
+  const made = engine.generate(LONG_VOWELS, 1000, 0);
+  const expected = pageSong(1000, 0, LONG_VOWELS).utterances.map((utterance) => Buffer.from(utterance.bytes));
+  const bounded = await boundedSinger(12 << 20);
+  bounded.beginSong(made.midi, 0);
+  const failures = [];
+  for (let i = 0; i < expected.length && !bounded.stopped(); i += 1) {
+    try {
+      assert.ok(Buffer.from(bounded.singUtterance(i).bytes).equals(expected[i]), `utterance ${i}: other bytes`);
+    } catch (error) {
+      if (error instanceof assert.AssertionError) throw error;
+      failures.push(error.message);
+    }
+  }
+  assert.ok(failures.length > 0, 'the bound left the song whole');
+  assert.deepEqual(failures.filter((message) => /out of bounds/.test(message)), []);
+  assert.equal(bounded.stopped(), true, 'the engine\'s failed allocation stops the module');
+  assert.throws(() => bounded.beginSong(made.midi, 0), /the singer stopped/);
+  const renewed = await loadVoiceEngine(VOICE, { wasmBinary: SING_WASM });
+  assert.deepEqual(pageSong(1000, 0, LONG_VOWELS).utterances.map((utterance) => Buffer.from(utterance.bytes)), expected);
+  assert.equal(renewed.stopped(), false);
 });
 
 test('the site\'s THIRD_PARTY.txt carries the engine\'s BSD notice and the voice\'s attribution', () => {
