@@ -167,17 +167,26 @@ test('再生 where the audio starts late waits for it, busy, and plays from the 
     await page.waitForFunction(() => document.getElementById('voice').value === 'sung');
     await page.selectOption('#voice', voice);
     await press(page, 7);
+    // The song's time read as 再生 turns into 停止, in the task that turns it.
+    await page.evaluate(async () => {
+      const { testHooks } = await import('./player.js');
+      const play = document.getElementById('play');
+      window.started = new Promise((resolve) => {
+        const seen = new MutationObserver(() => {
+          if (play.textContent !== '停止') return;
+          seen.disconnect();
+          resolve({ ...testHooks.playingNow(), message: document.getElementById('message').hidden });
+        });
+        seen.observe(play, { childList: true, characterData: true, subtree: true });
+      });
+    });
     await page.click('#play');
     const starting = await page.evaluate(() => ['textContent', 'aria-busy', 'aria-pressed'].map((name) => {
       const play = document.getElementById('play');
       return name === 'textContent' ? play.textContent : play.getAttribute(name);
     }));
     assert.deepEqual(starting, ['再生', 'true', 'false'], voice);
-    await page.waitForFunction(() => document.getElementById('play').textContent === '停止');
-    const first = await page.evaluate(async () => {
-      const { testHooks } = await import('./player.js');
-      return { ...testHooks.playingNow(), message: document.getElementById('message').hidden };
-    });
+    const first = await page.evaluate(() => window.started);
     assert.equal(first.message, true, `${voice}: no message`);
     assert.ok(first.time < 0.5, `${voice}: the song at ${first.time} s when it starts`);
     await page.waitForSelector('#score g.note.playing');

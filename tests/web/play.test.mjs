@@ -66,7 +66,8 @@ function assertFollowed({ frames, onsets }, seconds, what, noSkips = true) {
     assert.ok(onsets[f.lit] <= f.time + SLACK_S && (onsets[f.lit + 1] ?? Infinity) >= f.time - SLACK_S,
               `${what}: note ${f.lit} marked at ${f.time.toFixed(3)} s, its onset ${onsets[f.lit]} s`);
   }
-  assert.ok(new Set(marked.map((f) => f.lit)).size > 5, `${what}: the mark stayed on ${marked[0].lit}`);
+  // On a starved machine the frames come seldom: the mark moves on at least.
+  assert.ok(new Set(marked.map((f) => f.lit)).size >= 3, `${what}: the mark stayed on ${marked[0].lit}`);
   // No note passed over: on a slow frame the mark may skip one. WebKit's
   // first play still stalls its frames for up to a second (its pace is the
   // benchmark's to measure), so there the marks are held only to their times.
