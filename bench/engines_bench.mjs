@@ -233,7 +233,9 @@ async function measureLoad(engine, width, url, load) {
   }
 }
 
-const fmt = (values) => `${median(values).toFixed(0).padStart(6)} (${Math.min(...values).toFixed(0)}–${Math.max(...values).toFixed(0)})`;
+// A column's median and range; none (with --presses 0, say) shows as a dash.
+const fmt = (values) => (values.length === 0 ? '     –' :
+  `${median(values).toFixed(0).padStart(6)} (${Math.min(...values).toFixed(0)}–${Math.max(...values).toFixed(0)})`);
 
 function printTable(engine, rows) {
   console.log(`\n${engine}: median ms (min–max) over ${LOADS} loads, ${PRESSES} later presses each`);

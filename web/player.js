@@ -26,8 +26,11 @@ const SUSTAIN = 0.22;
 // Seconds a tone rings on after its note's end.
 const RING = 5 * RELEASE;
 // Milliseconds the audio clock may stand still on a song's start, while it
-// runs and frames go by, before the mark is taken off: nothing sounds.
-const STALL_MS = 100;
+// runs and frames go by, before the mark is taken off: nothing sounds. Past
+// the few milliseconds between an output's callbacks, and short, since the
+// mark shows a note that is not heard meanwhile (WebKit: 100 let it show
+// one for 110-127 ms, 50 for 64-83).
+const STALL_MS = 50;
 // Seconds that the clock may catch up on performance time after standing
 // still, past its usual steps, before what it ran through is taken for
 // sound never heard.
